@@ -9,7 +9,9 @@ namespace vokrin::engine {
 // Pulls stereo float frames from the mixer. Called on the device's thread.
 using RenderFn = std::function<void(float *stereo, int frames)>;
 
-// Where mixed audio goes. All methods are called under the engine's lock.
+// Where mixed audio goes. start() and pause() are called under the engine's lock; the
+// clock readings (heardFrames, lost, losses) may come from any thread at any time and
+// never wait for the device's thread.
 class OutputDevice
 {
 public:
@@ -17,11 +19,29 @@ public:
     virtual int rate() const = 0;
     virtual bool start() = 0; // (re)starts pulling
     virtual void pause() = 0; // stops pulling; the device stays open
-    // Device frames between the last frame the mixer produced and the one heard now.
-    virtual uint64_t latencyFrames() const = 0;
+    // How many of the frames pulled from the mixer since the device opened the listener
+    // has heard by now. Never goes back. A device without delay returns UINT64_MAX
+    // ("everything pulled").
+    virtual uint64_t heardFrames() const = 0;
+    // The output has lost its sound server and is waiting for one to answer again;
+    // nothing is pulled meanwhile, and heardFrames() stands still.
+    virtual bool lost() const { return false; }
+    // How many times the output has been lost since it opened.
+    virtual uint64_t losses() const { return 0; }
 };
 
 enum class DeviceError { None, NoDevice, Driver };
+
+// Opens the sound output (device 1 and -1 of BASS_Init) at a rate. The engine's own
+// choice is openSoundOutput; tests may give an engine another.
+using OutputFactory = std::function<std::unique_ptr<OutputDevice>(int rate, RenderFn render)>;
+
+// The sound server where one answers, else SDL2. Null when neither opens.
+std::unique_ptr<OutputDevice> openSoundOutput(int rate, RenderFn render);
+
+// The sound server through PulseAudio's client library (PipeWire serves it too). Null
+// when no server answers. Once open, a lost server is reconnected every second.
+std::unique_ptr<OutputDevice> openPulseOutput(int rate, RenderFn render);
 
 // The system's default output through SDL2. Null (with the reason) when there is no
 // output device or no sound server.
