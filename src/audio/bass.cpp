@@ -199,4 +199,14 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length)
                                 asFloat);
 }
 
+BOOL BASS_ChannelSetTranspose(DWORD handle, int semitones)
+{
+    return theEngine().setTranspose(handle, semitones) ? TRUE : FALSE;
+}
+
+int BASS_ChannelGetTranspose(DWORD handle)
+{
+    return theEngine().transpose(handle);
+}
+
 } // extern "C"

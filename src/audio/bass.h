@@ -7,6 +7,7 @@
 // BASS_ErrorGetCode() then tells why, for the calling thread.
 // Positions and lengths are bytes of decoded 16-bit audio (frames x channels x 2).
 
+#include <climits>
 #include <cstdint>
 
 typedef uint8_t BYTE;
@@ -98,6 +99,9 @@ typedef DWORD HFX; // an effect on a channel
 #define BASS_DATA_FFT1024 0x80000001 // 512 floats
 #define BASS_DATA_FFT2048 0x80000002 // 1024 floats
 
+// BASS_ChannelGetTranspose on error (no valid key is this far out)
+#define BASS_TRANSPOSE_ERROR INT_MIN
+
 // BASS_StreamGetTags
 #define BASS_TAG_ID3 0 // the 128-byte ID3v1 block at the end of the file
 
@@ -149,6 +153,17 @@ BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD *freq, DWORD *volume, int *pa
 // length: BASS_DATA_FFT* (buffer of floats), or a byte count of PCM to read from a
 // decoding channel (optionally | BASS_DATA_FLOAT). Returns bytes read, (DWORD)-1 on error.
 DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length);
+// The key: transposes a stream or music channel by whole semitones, -6..+6, at the same
+// tempo. A played channel changes at once (the change is heard within a few milliseconds,
+// faded in over 20 ms); a decoding channel from the next BASS_ChannelGetData. The shift
+// comes before the channel's effects. 0 is the channel's own sound, bit for bit.
+// Positions and lengths stay the file's (a cue lands where it did): while the key is
+// changed, the position counts the shifter's own delay (about 60 ms) as heard later.
+// FALSE with BASS_ERROR_ILLPARAM outside -6..6, BASS_ERROR_HANDLE for a bad handle.
+BOOL BASS_ChannelSetTranspose(DWORD handle, int semitones);
+// The key set on the channel, semitones -6..6 (0 when never set); BASS_TRANSPOSE_ERROR
+// (INT_MIN) with BASS_ERROR_HANDLE for a bad handle.
+int BASS_ChannelGetTranspose(DWORD handle);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include "gains.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace vokrin::engine {
@@ -136,6 +137,8 @@ bool Channel::seekLocked(uint64_t frame, uint64_t request)
         decodedFrame = frame;
         readFrame = frame;
         readEnded = false;
+        if (PitchShifter *shift = shifter.load(std::memory_order_acquire))
+            shift->reset();
         return true;
     }
     // A place the decoder cannot reach (past the end of a stream whose length is still
@@ -172,21 +175,46 @@ bool Channel::seekPending() const noexcept
            ackRequest.load(std::memory_order_acquire);
 }
 
+long Channel::decodeInto(float *out, long frames)
+{
+    const std::size_t ch = static_cast<std::size_t>(channels);
+    long done = 0;
+    while (done < frames) {
+        const long got = decoder->read(pcm.data(), std::min<long>(frames - done, kDecodeChunk));
+        if (got <= 0)
+            break;
+        float *dst = out + static_cast<std::size_t>(done) * ch;
+        const std::size_t samples = static_cast<std::size_t>(got) * ch;
+        for (std::size_t i = 0; i < samples; ++i)
+            dst[i] = static_cast<float>(pcm[i]) * (1.0f / 32768.0f);
+        done += got;
+    }
+    return done;
+}
+
 long Channel::readDecoded(float *out, long frames)
 {
     const std::size_t ch = static_cast<std::size_t>(channels);
     long done = 0;
     while (done < frames && !readEnded) {
-        const long want = std::min<long>(frames - done, kDecodeChunk);
-        const long got = decoder->read(pcm.data(), want);
-        if (got <= 0) {
-            readEnded = true;
-            break;
-        }
+        const int want = static_cast<int>(std::min<long>(frames - done, kDecodeChunk));
         float *dst = out + static_cast<std::size_t>(done) * ch;
-        const std::size_t samples = static_cast<std::size_t>(got) * ch;
-        for (std::size_t i = 0; i < samples; ++i)
-            dst[i] = static_cast<float>(pcm[i]) * (1.0f / 32768.0f);
+        PitchShifter *shift = shifter.load(std::memory_order_acquire);
+        const int target = semitones.load(std::memory_order_acquire);
+        long got = 0;
+        if (!shift || shift->bypassed(target)) {
+            got = decodeInto(dst, want);
+            readEnded = got < want;
+        } else {
+            // The frames the shifter reads ahead are decoded now; past the end it is fed
+            // silence until the source's last frame is out.
+            const int need = shift->inputFor(want, target);
+            const long real = decodeInto(shift->input(), need);
+            got = shift->process(static_cast<int>(real), need - static_cast<int>(real), dst, want);
+            readEnded = got < want;
+        }
+        if (got <= 0)
+            break;
         chain.process(dst, static_cast<int>(got));
         done += got;
         readFrame += static_cast<uint64_t>(got);
@@ -208,6 +236,10 @@ bool Channel::takeFlush() noexcept
     // place may already have been played, which is better than replaying stale ones.
     if (index > ring->readIndex())
         ring->skipTo(index);
+    // What the shifter holds is from the old place.
+    if (PitchShifter *shift = shifter.load(std::memory_order_acquire))
+        shift->reset();
+    shiftDelay.store(0, std::memory_order_relaxed);
     mixSeq = seq;
     mixRequest = request;
     mixBase = frame;
@@ -239,10 +271,18 @@ void Channel::mixInto(float *out, int frames) noexcept
         return;
 
     const std::size_t ch = static_cast<std::size_t>(channels);
-    const uint64_t available = limit - ring->readIndex();
-    const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
+    uint64_t taken = 0;
+    const int n = pullFrames(frames, limit, taken);
+    if (taken > 0) {
+        mixOutFrames += taken;
+        const uint64_t at = mixBase + mixOutFrames * static_cast<uint64_t>(srcRate) /
+                                          static_cast<uint64_t>(outRate);
+        mixedFrame.store(lengthExact.load(std::memory_order_relaxed)
+                             ? std::min(at, lengthFrames.load(std::memory_order_relaxed))
+                             : at,
+                         std::memory_order_relaxed);
+    }
     if (n > 0) {
-        ring->read(mixScratch.data(), static_cast<std::size_t>(n));
         chain.process(mixScratch.data(), n);
 
         uint64_t written = historyCount.load(std::memory_order_relaxed);
@@ -278,16 +318,10 @@ void Channel::mixInto(float *out, int frames) noexcept
                 out[2 * i + 1] += right * gr;
             }
         }
-        mixOutFrames += static_cast<uint64_t>(n);
-        const uint64_t at = mixBase + mixOutFrames * static_cast<uint64_t>(srcRate) /
-                                          static_cast<uint64_t>(outRate);
-        mixedFrame.store(lengthExact.load(std::memory_order_relaxed)
-                             ? std::min(at, lengthFrames.load(std::memory_order_relaxed))
-                             : at,
-                         std::memory_order_relaxed);
     }
     if (n < frames) {
-        if (ring->readIndex() == endIndex.load(std::memory_order_acquire)) {
+        if (ring->readIndex() == endIndex.load(std::memory_order_acquire) &&
+            shiftDelay.load(std::memory_order_relaxed) == 0) {
             mixedFrame.store(endFrame.load(std::memory_order_relaxed), std::memory_order_relaxed);
             stalled.store(false, std::memory_order_relaxed);
             endedSerial.store(serial, std::memory_order_release);
@@ -297,6 +331,39 @@ void Channel::mixInto(float *out, int frames) noexcept
     } else {
         stalled.store(false, std::memory_order_relaxed);
     }
+}
+
+int Channel::pullFrames(int frames, uint64_t limit, uint64_t &taken) noexcept
+{
+    const uint64_t available = limit - ring->readIndex();
+    PitchShifter *shift = shifter.load(std::memory_order_acquire);
+    const int target = semitones.load(std::memory_order_acquire);
+    if (!shift || shift->bypassed(target)) {
+        const int n =
+            static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
+        ring->read(mixScratch.data(), static_cast<std::size_t>(n));
+        taken = static_cast<uint64_t>(n);
+        return n;
+    }
+    int out = frames;
+    int real = shift->inputFor(out, target);
+    int silence = 0;
+    const int have = static_cast<int>(std::min<uint64_t>(available, INT_MAX));
+    if (have < real) {
+        if (ring->readIndex() + available == endIndex.load(std::memory_order_acquire)) {
+            // The source has ended: the shifter gives out what it read ahead, fed silence.
+            silence = real - have;
+            real = have;
+        } else {
+            out = shift->outputFrom(have, frames);
+            real = shift->inputFor(out, target);
+        }
+    }
+    ring->read(shift->input(), static_cast<std::size_t>(real));
+    taken = static_cast<uint64_t>(real);
+    const int given = shift->process(real, silence, mixScratch.data(), out);
+    shiftDelay.store(static_cast<uint64_t>(shift->delay()), std::memory_order_relaxed);
+    return given;
 }
 
 } // namespace vokrin::engine

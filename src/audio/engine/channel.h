@@ -3,6 +3,7 @@
 #include "audio/engine/dsp/effect_chain.h"
 #include "decoder.h"
 #include "id3v1.h"
+#include "pitch_shifter.h"
 #include "sample_ring.h"
 
 #include <soxr.h>
@@ -80,6 +81,12 @@ struct Channel
     bool seekPending() const noexcept;
 
     // ---- API → mixer ----
+    // The key, in semitones. The shifter is made by the API the first time a key other
+    // than 0 is asked for and lives as long as the channel; the mixer (or the reader of a
+    // decoding channel) finds it through `shifter`.
+    std::atomic<int> semitones{0};
+    std::unique_ptr<PitchShifter> shifterOwned; // API's own, under the engine's lock
+    std::atomic<PitchShifter *> shifter{nullptr};
     std::atomic<bool> playing{false};
     std::atomic<bool> everPlayed{false}; // from then on it decodes ahead
     std::atomic<uint32_t> playSerial{0};
@@ -114,6 +121,9 @@ struct Channel
     std::atomic<uint64_t> ackBase{0};
     std::atomic<uint64_t> ackRequest{0};
     std::atomic<uint64_t> mixedFrame{0}; // source frame just past what the mixer has output
+    // Frames (at outRate) the shifter has taken past what it has given out: the listener
+    // is that much further behind mixedFrame. Moved in the same cycle as mixedFrame.
+    std::atomic<uint64_t> shiftDelay{0};
     std::atomic<uint32_t> endedSerial{UINT32_MAX};
     std::atomic<bool> stalled{false};
     static constexpr std::size_t kHistory = 16384; // mono, at outRate, for the FFT
@@ -126,7 +136,13 @@ struct Channel
     bool takeFlush() noexcept;
     // Mixes up to `frames` frames into the stereo buffer `out`. Audio thread only.
     void mixInto(float *out, int frames) noexcept;
+    // Fills mixScratch with up to `frames` frames from the ring (below `limit`), through
+    // the shifter when one is engaged; `taken` is how many ring frames that used.
+    int pullFrames(int frames, uint64_t limit, uint64_t &taken) noexcept;
 
+    // Decoding channels: up to `frames` source frames into `out` (interleaved floats);
+    // fewer only at the end. Caller holds decodeLock.
+    long decodeInto(float *out, long frames);
     // Decoding channels: frames handed out so far (guarded by decodeLock).
     uint64_t readFrame = 0;
     bool readEnded = false;

@@ -63,6 +63,9 @@ public:
     uint32_t fft1024(uint32_t handle, float *magnitudes512);
     const char *id3v1Tag(uint32_t handle);
     bool withEffectChain(uint32_t handle, const std::function<void(EffectChain &)> &fn);
+    // The key of a channel in semitones (PitchShifter::kMinSemitones..kMaxSemitones).
+    bool setTranspose(uint32_t handle, int semitones);
+    int transpose(uint32_t handle); // INT_MIN on error
 
     void setManualClock(bool manual) { m_manualRequested = manual; }
     bool advanceManualClock(int frames, float *stereoOut);
@@ -92,9 +95,11 @@ private:
     void publishLocked();
     void reclaimLocked();
     uint64_t heardFrameLocked(Channel &channel);
-    // Device frames mixed but not heard yet, with the channel's mixed frame read in the
-    // same moment (no mixing cycle between the two readings).
-    uint64_t latencyWithMixed(const Channel &channel, uint64_t &mixed) const;
+    // Device frames mixed but not heard yet, with the channel's mixed frame (and the
+    // shifter's delay, when asked for) read in the same moment (no mixing cycle between
+    // the readings).
+    uint64_t latencyWithMixed(const Channel &channel, uint64_t &mixed,
+                              uint64_t *shiftDelay = nullptr) const;
     // The output lost its server: playing channels go back to what was heard, so the
     // song goes on from there when the output returns.
     void checkOutputLossLocked();

@@ -226,7 +226,8 @@ uint64_t Engine::lengthBytes(uint32_t handle)
     return channel->lengthFrames.load() * frameBytes(*channel);
 }
 
-uint64_t Engine::latencyWithMixed(const Channel &channel, uint64_t &mixed) const
+uint64_t Engine::latencyWithMixed(const Channel &channel, uint64_t &mixed,
+                                  uint64_t *shiftDelay) const
 {
     // The mixer moves the channel's frame and the device's count in one cycle; a reading
     // between the two would put the heard frame a whole block off.
@@ -234,6 +235,8 @@ uint64_t Engine::latencyWithMixed(const Channel &channel, uint64_t &mixed) const
     for (int attempt = 0;; ++attempt) {
         const uint64_t cycle = m_mixCycles.load(std::memory_order_acquire);
         mixed = channel.mixedFrame.load(std::memory_order_acquire);
+        if (shiftDelay)
+            *shiftDelay = channel.shiftDelay.load(std::memory_order_acquire);
         rendered = m_renderedFrames.load(std::memory_order_acquire);
         if (((cycle & 1) == 0 && m_mixCycles.load(std::memory_order_acquire) == cycle) ||
             attempt == 1000)
@@ -256,7 +259,9 @@ uint64_t Engine::heardFrameLocked(Channel &channel)
     if (seq != channel.ackSeq.load(std::memory_order_acquire))
         return channel.flushFrame.load(); // a seek the mixer has not taken up yet
     uint64_t mixed = 0;
-    const uint64_t deviceLatency = latencyWithMixed(channel, mixed);
+    uint64_t shiftDelay = 0;
+    // The shifter's lookahead is on its way to the listener like the device's buffer.
+    const uint64_t deviceLatency = latencyWithMixed(channel, mixed, &shiftDelay) + shiftDelay;
     const bool ended = channel.endedSerial.load() == channel.playSerial.load();
     if (!channel.playing.load() || ended)
         return mixed;
