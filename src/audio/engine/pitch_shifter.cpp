@@ -60,12 +60,14 @@ void FrameFifo::pop(float *dst, int frames)
 namespace {
 
 // R2 ("faster"), in real time; high consistency so the pitch may change while it runs; the
-// short window halves the delay and keeps a tone's level; stereo channels are shifted
-// together so the image (and a centred voice) stays where it was.
+// short window halves the delay and keeps a tone's level; phases are reset at transients
+// only outside the range of musical fundamentals (with crisp transients a held note comes
+// out up to 1 % off its pitch); stereo channels are shifted together so the image (and a
+// centred voice) stays where it was.
 constexpr RubberBandStretcher::Options kOptions =
     RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster |
     RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionWindowShort |
-    RubberBandStretcher::OptionChannelsTogether;
+    RubberBandStretcher::OptionTransientsMixed | RubberBandStretcher::OptionChannelsTogether;
 
 // How far ahead the shifter reads, in multiples of the stretcher's preferred start pad: the
 // stretcher holds back up to about 4.3 pads of what it was given (measured over block
