@@ -93,6 +93,25 @@ PitchShifter::PitchShifter(int rate, int channels, int maxBlock)
     m_planar.assign(ch, std::vector<float>(static_cast<std::size_t>(maxBlock), 0.0f));
     for (auto &plane : m_planar)
         m_planarPtrs.push_back(plane.data());
+    warmUp();
+}
+
+void PitchShifter::warmUp()
+{
+    // Rubber Band's resampler sizes its filter tables for the ratio it meets; a ratio
+    // larger than any before grows them (an allocation and a free). Every key once up and
+    // once down, here on the API thread, leaves them big enough for any change the mixer
+    // makes later (measured: none over thousands of changes and resets).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i <= kMaxSemitones - kMinSemitones; ++i) {
+            setPitch(pass == 0 ? kMinSemitones + i : kMaxSemitones - i);
+            feedStretcher(nullptr, std::min(512, m_maxBlock));
+        }
+    }
+    setPitch(0);
+    feedStretcher(nullptr, std::min(512, m_maxBlock));
+    m_stretcher->reset();
+    m_wet.clear();
 }
 
 PitchShifter::~PitchShifter() = default;

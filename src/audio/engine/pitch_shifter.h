@@ -79,6 +79,7 @@ public:
     int lookahead() const { return m_lookahead; }
 
 private:
+    void warmUp();
     void engage(int target);
     void feedStretcher(const float *interleaved, int frames);
     void collectWet();

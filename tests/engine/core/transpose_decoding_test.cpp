@@ -64,6 +64,8 @@ TEST_P(TransposedTone, ReadsAtTheShiftedPitchWithItsLevelAndLength)
     const std::vector<float> a = readFloats(plain);
     const std::vector<float> b = readFloats(shifted);
     EXPECT_EQ(b.size(), a.size()) << "as many frames as the file has";
+    if (::testing::Test::HasFailure())
+        return;
     EXPECT_EQ(BASS_StreamGetLength(shifted), BASS_StreamGetLength(plain));
     EXPECT_EQ(BASS_ChannelGetPosition(shifted), BASS_StreamGetLength(plain));
 
@@ -88,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, TransposedTone,
                              const int s = param.param.semitones;
                              return (s < 0 ? "down" : "up") + std::to_string(std::abs(s));
                          });
+
+// A key set again after another one (here the far end, then back to 0) sounds as a key
+// set on a fresh channel: pitch and level.
+TEST_P(TransposedTone, SoundsTheSameAfterAnotherKey)
+{
+    const std::string tone = writeTone(4.0, 440.0);
+    const HSTREAM s = BASS_StreamCreateFile(FALSE, tone.c_str(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(s, 0u);
+    const int other = GetParam().semitones > 0 ? -6 : 6;
+    const std::vector<float> b =
+        channelOf(readFloats(
+                      s,
+                      [&](std::size_t frames) {
+                          if (frames == 0)
+                              BASS_ChannelSetTranspose(s, other);
+                          if (frames == kRate / 2)
+                              BASS_ChannelSetTranspose(s, 0);
+                          if (frames == kRate)
+                              BASS_ChannelSetTranspose(s, GetParam().semitones);
+                      },
+                      441 * 8),
+                  2);
+    const int from = 3 * kRate / 2;
+    const int to = 7 * kRate / 2;
+    EXPECT_NEAR(toneHz(b, kRate, from, to), GetParam().hz, GetParam().hz * 0.005);
+    const double levelDb = 20 * std::log10(rmsOf(b, from, to) / (0.5 / std::sqrt(2.0)));
+    EXPECT_NEAR(levelDb, 0.0, 1.0);
+}
 
 using KeyZero = ManualClockTest;
 
