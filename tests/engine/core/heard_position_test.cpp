@@ -147,8 +147,9 @@ void expectHeldToTheClicks(const Errors &e, double spreadMs)
 }
 
 // Plays the click song through the default sink of the engine's server while `recorder`
-// records where it is heard.
-Errors playAndMeasure(MonitorRecorder &recorder)
+// records where it is heard; in a key of `semitones` (a shifted click is spread over a
+// few milliseconds and comes out at less than full scale: it is found at `level`).
+Errors playAndMeasure(MonitorRecorder &recorder, int semitones = 0, float level = 0.5f)
 {
     Errors result;
     const std::vector<uint64_t> at = clickFrames();
@@ -157,6 +158,7 @@ Errors playAndMeasure(MonitorRecorder &recorder)
     EXPECT_TRUE(BASS_Init(1, kRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     const HSTREAM s = BASS_StreamCreateFile(FALSE, song.c_str(), 0, 0, 0);
     EXPECT_NE(s, 0u);
+    EXPECT_TRUE(BASS_ChannelSetTranspose(s, semitones));
     const uint64_t recordedBefore = recorder.frames();
     PositionSampler sampler(s);
     const double played = monotonicSeconds();
@@ -170,7 +172,7 @@ Errors playAndMeasure(MonitorRecorder &recorder)
     BASS_Free();
 
     std::vector<uint64_t> heard;
-    for (uint64_t frame : recorder.clicks())
+    for (uint64_t frame : recorder.clicks(2205, level))
         if (frame >= recordedBefore)
             heard.push_back(frame);
     EXPECT_EQ(heard.size(), at.size()) << "every click is recorded once";
@@ -196,6 +198,22 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNow)
     ASSERT_TRUE(recorder.running());
     const Errors e = playAndMeasure(recorder);
     printErrors("null sink", e);
+    EXPECT_TRUE(e.monotonic);
+    expectHeldToTheClicks(e, 3.0);
+}
+
+// With the key up by four the shifter reads ahead of what is heard; the position counts
+// that as it counts the sink's delay.
+TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
+{
+    PulseServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no private PulseAudio server here: " << server.why();
+    setenv("PULSE_SERVER", server.serverAddress().c_str(), 1);
+    MonitorRecorder recorder(server.serverAddress(), PulseServer::sinkName() + ".monitor");
+    ASSERT_TRUE(recorder.running());
+    const Errors e = playAndMeasure(recorder, 4, 0.25f);
+    printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
     expectHeldToTheClicks(e, 3.0);
 }

@@ -163,13 +163,13 @@ double MonitorRecorder::playedAt(uint64_t frame) const
     return origin + static_cast<double>(frame) / kRate;
 }
 
-std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames) const
+std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames, float level) const
 {
     std::lock_guard lock(m_lock);
     std::vector<uint64_t> found;
     uint64_t quiet = quietFrames;
     for (std::size_t i = 0; i < m_left.size(); ++i) {
-        if (std::fabs(m_left[i]) >= 0.5f) {
+        if (std::fabs(m_left[i]) >= level) {
             if (quiet >= quietFrames)
                 found.push_back(i);
             quiet = 0;

@@ -37,7 +37,7 @@ public:
     // The moment the sink played recorded frame `frame`, in CLOCK_MONOTONIC seconds.
     double playedAt(uint64_t frame) const;
     // The frames at which a click (|sample| >= 0.5 after `quietFrames` of quiet) starts.
-    std::vector<uint64_t> clicks(uint64_t quietFrames = 2205) const;
+    std::vector<uint64_t> clicks(uint64_t quietFrames = 2205, float level = 0.5f) const;
 
     static constexpr int kRate = 44100;
 
