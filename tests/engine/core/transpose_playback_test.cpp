@@ -94,20 +94,36 @@ TEST_F(KeyPlayback, ClicksAreHeardWhereThePositionSaysWithTheKeyUp)
     }
 }
 
-TEST_F(KeyPlayback, AChangeIsHeardAtOnceWithoutAClick)
+struct KeyChange
+{
+    int from;
+    int to;
+};
+
+class KeyChanges : public ManualClockTest, public ::testing::WithParamInterface<KeyChange>
+{
+};
+
+// A change while the tone plays is heard within 100 ms of the call, and the transition has
+// no click: no step between samples far above the tones' own steepest (the equal-power
+// fade between two pitches may lift the sum by up to √2 for a moment).
+TEST_P(KeyChanges, AreHeardAtOnceWithoutAClick)
 {
     const std::string song =
         writeSong("tone.wav", vokrin::fixtures::sine(kRate, 2, 3.0, 440.0, 0.5));
     const HSTREAM s = BASS_StreamCreateFile(FALSE, song.c_str(), 0, 0, 0);
+    ASSERT_TRUE(BASS_ChannelSetTranspose(s, GetParam().from));
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
     const int change = kRate / 2;
     Playback p;
     renderInto(p, s, kRate + kRate / 2, [&](int frame) {
         if (frame == change)
-            BASS_ChannelSetTranspose(s, 2);
+            BASS_ChannelSetTranspose(s, GetParam().to);
     });
+    const double before = 440.0 * semitoneRatio(GetParam().from);
+    const double target = 440.0 * semitoneRatio(GetParam().to);
+    EXPECT_NEAR(toneHz(p.left, kRate, change - kRate / 4, change), before, before * 0.005);
     // The frequency in 10 ms windows: the first window at the new pitch.
-    const double target = 440.0 * semitoneRatio(2);
     int heardAt = -1;
     for (int from = change; from + kBlock <= static_cast<int>(p.left.size()); from += 110) {
         if (std::fabs(toneHz(p.left, kRate, from, from + kBlock) - target) < target * 0.01) {
@@ -117,16 +133,24 @@ TEST_F(KeyPlayback, AChangeIsHeardAtOnceWithoutAClick)
     }
     ASSERT_GE(heardAt, 0) << "the new pitch never came";
     const double ms = (heardAt - change) * 1000.0 / kRate;
-    std::printf("the new key was heard %.1f ms after the call\n", ms);
     EXPECT_LE(ms, 100.0);
     EXPECT_NEAR(toneHz(p.left, kRate, kRate, kRate + kRate / 2), target, target * 0.005);
-    // No click: no step between samples far above the steady tone's own (a sine's steepest
-    // step; the equal-power fade may lift the sum by up to √2).
-    const double own = 0.5 * 2 * M_PI * target / kRate;
+    const double own = 0.5 * 2 * M_PI * std::max(before, target) / kRate;
     const double step = largestStep(p.left, change - kBlock, change + kRate / 4);
-    std::printf("largest step across the change %.4f, the tone's own %.4f\n", step, own);
+    std::printf("%+d to %+d: heard after %.1f ms; largest step %.4f, the tones' own %.4f\n",
+                GetParam().from, GetParam().to, ms, step, own);
     EXPECT_LT(step, 1.6 * own);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyChanges,
+                         ::testing::Values(KeyChange{0, 2}, KeyChange{2, -3}, KeyChange{-3, 4},
+                                           KeyChange{6, 5}, KeyChange{2, 0}),
+                         [](const auto &param) {
+                             auto name = [](int k) {
+                                 return (k < 0 ? "down" : "up") + std::to_string(std::abs(k));
+                             };
+                             return name(param.param.from) + "_to_" + name(param.param.to);
+                         });
 
 // A seek drops what the shifter holds: after jumping from the tone into silence nothing
 // of the tone is heard, and the position is the new place at once.
