@@ -158,7 +158,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length);
 // faded in over 20 ms); a decoding channel from the next BASS_ChannelGetData. The shift
 // comes before the channel's effects. 0 is the channel's own sound, bit for bit.
 // Positions and lengths stay the file's (a cue lands where it did): while the key is
-// changed, the position counts the shifter's own delay (about 60 ms) as heard later.
+// changed, the position counts the shifter's own delay (about 70 ms) as heard later.
 // FALSE with BASS_ERROR_ILLPARAM outside -6..6, BASS_ERROR_HANDLE for a bad handle.
 BOOL BASS_ChannelSetTranspose(DWORD handle, int semitones);
 // The key set on the channel, semitones -6..6 (0 when never set); BASS_TRANSPOSE_ERROR
