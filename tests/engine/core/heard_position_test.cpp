@@ -148,8 +148,10 @@ void expectHeldToTheClicks(const Errors &e, double spreadMs)
 
 // Plays the click song through the default sink of the engine's server while `recorder`
 // records where it is heard; in a key of `semitones` (a shifted click is spread over a
-// few milliseconds and comes out at less than full scale: it is found at `level`).
-Errors playAndMeasure(MonitorRecorder &recorder, int semitones = 0, float level = 0.5f)
+// few milliseconds and comes out at less than full scale: it is found at `level` and
+// placed at its peak within `peakWithin` frames).
+Errors playAndMeasure(MonitorRecorder &recorder, int semitones = 0, float level = 0.5f,
+                      uint64_t peakWithin = 0)
 {
     Errors result;
     const std::vector<uint64_t> at = clickFrames();
@@ -172,7 +174,7 @@ Errors playAndMeasure(MonitorRecorder &recorder, int semitones = 0, float level 
     BASS_Free();
 
     std::vector<uint64_t> heard;
-    for (uint64_t frame : recorder.clicks(2205, level))
+    for (uint64_t frame : recorder.clicks(2205, level, peakWithin))
         if (frame >= recordedBefore)
             heard.push_back(frame);
     EXPECT_EQ(heard.size(), at.size()) << "every click is recorded once";
@@ -212,7 +214,7 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
     setenv("PULSE_SERVER", server.serverAddress().c_str(), 1);
     MonitorRecorder recorder(server.serverAddress(), PulseServer::sinkName() + ".monitor");
     ASSERT_TRUE(recorder.running());
-    const Errors e = playAndMeasure(recorder, 4, 0.25f);
+    const Errors e = playAndMeasure(recorder, 4, 0.25f, 441);
     printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
     expectHeldToTheClicks(e, 3.0);

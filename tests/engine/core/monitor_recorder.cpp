@@ -163,7 +163,8 @@ double MonitorRecorder::playedAt(uint64_t frame) const
     return origin + static_cast<double>(frame) / kRate;
 }
 
-std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames, float level) const
+std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames, float level,
+                                              uint64_t peakWithin) const
 {
     std::lock_guard lock(m_lock);
     std::vector<uint64_t> found;
@@ -176,6 +177,12 @@ std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames, float level)
         } else {
             ++quiet;
         }
+    }
+    for (uint64_t &at : found) {
+        const uint64_t end = std::min<uint64_t>(at + peakWithin, m_left.size());
+        for (uint64_t i = at; i < end; ++i)
+            if (std::fabs(m_left[i]) > std::fabs(m_left[at]))
+                at = i;
     }
     return found;
 }

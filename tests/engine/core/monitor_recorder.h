@@ -36,8 +36,11 @@ public:
     std::vector<float> left() const;
     // The moment the sink played recorded frame `frame`, in CLOCK_MONOTONIC seconds.
     double playedAt(uint64_t frame) const;
-    // The frames at which a click (|sample| >= 0.5 after `quietFrames` of quiet) starts.
-    std::vector<uint64_t> clicks(uint64_t quietFrames = 2205, float level = 0.5f) const;
+    // The frames at which a click (|sample| >= `level` after `quietFrames` of quiet)
+    // starts; with `peakWithin`, the loudest frame that many frames from there instead
+    // (a click that went through the pitch shifter is spread over a few milliseconds).
+    std::vector<uint64_t> clicks(uint64_t quietFrames = 2205, float level = 0.5f,
+                                 uint64_t peakWithin = 0) const;
 
     static constexpr int kRate = 44100;
 
