@@ -355,8 +355,10 @@ int Channel::pullFrames(int frames, uint64_t limit, uint64_t &taken) noexcept
             silence = real - have;
             real = have;
         } else {
+            // Not enough decoded yet: as many frames as there are, and what the shifter can
+            // give from them (it may only fill its lookahead).
             out = shift->outputFrom(have, frames);
-            real = shift->inputFor(out, target);
+            real = std::min(have, shift->inputFor(out, target));
         }
     }
     ring->read(shift->input(), static_cast<std::size_t>(real));
