@@ -217,7 +217,9 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
     const Errors e = playAndMeasure(recorder, 4, 0.25f, 441);
     printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
-    expectHeldToTheClicks(e, 3.0);
+    // Under ThreadSanitizer our part of the shifter runs many times slower on the output's
+    // thread, which then falls behind now and then: single clicks stray there.
+    expectHeldToTheClicks(e, 3.0 + kSanitizerSlackMs);
 }
 
 TEST(HeardPosition, FollowsAnOutputWithALongLatency)
