@@ -125,9 +125,11 @@ int main(int argc, char **argv)
     std::printf("  decode + effects               %8.0fx\n", seconds / effects);
     for (int semitones : {2, -3, 6}) {
         const double shifted = readCost(wav, true, semitones);
+        const double keyOnly = readCost(wav, false, semitones);
         std::printf("  decode + key %+d + effects      %8.1fx   the shifter alone %6.1fx "
-                    "(goal 20x)\n",
-                    semitones, seconds / shifted, seconds / (shifted - effects));
+                    "(goal 20x); decode + key %+d %6.1fx\n",
+                    semitones, seconds / shifted, seconds / (shifted - effects), semitones,
+                    seconds / keyOnly);
     }
 
     // The first transposition of a channel makes its shifter (and warms it through every
