@@ -75,8 +75,6 @@ public:
 
     // Source frames taken but not given out yet (what the listener is behind the source).
     int delay() const { return m_dry.size() - m_silenceQueued; }
-    // The lookahead while engaged, frames.
-    int lookahead() const { return m_lookahead; }
 
 private:
     void warmUp();
