@@ -68,8 +68,8 @@ TEST(EffectsE2E, F6TwiceRaisesTheHeardToneTwoSemitonesAndF7BringsItBack)
     heardFor(2.5);
     const qint64 backAt = sound.recordedFrames();
     ASSERT_TRUE(x.sendKeys(window, {"F7"}));
-    EXPECT_TRUE(vokrin::e2e::waitUntil([&] { return caption() == QStringLiteral("Вокрин"); },
-                                       10000))
+    EXPECT_TRUE(
+        vokrin::e2e::waitUntil([&] { return caption() == QStringLiteral("Вокрин"); }, 10000))
         << "caption: " << caption().toStdString();
     heardFor(2.5);
     sound.stopRecording();
