@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "app/main_caption.h"
+
 #include "controls/color_button.h"
 #include "controls/led.h"
 #include "controls/led_gauge.h"
@@ -47,6 +49,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
             const QSignalBlocker quiet(PauseBtn);
             PauseBtn->setChecked(false);
         },
+        [this](int semitones) { setWindowTitle(mainCaption(semitones)); },
     });
     connectHandlers();
 }

@@ -112,6 +112,10 @@ public:
     // F11: opens the singer's screen (full-screen on a screen other than this window's
     // when there is one, else as a window on this one) or closes it when it is open.
     void ToggleSingerScreen();
+    // F5 and F6: the playing song one semitone lower or higher (within -6..6); F7: its
+    // original key. The caption shows the key while it is not the original.
+    void TransposeStep(int semitones);
+    void TransposeReset();
 
     // --- input (main_form_input.cpp) -------------------------------------------------
     // Runs for every key pressed in this window before the focused control gets it

@@ -144,6 +144,15 @@ void TMainForm::FormKeyDown(const QKeyEvent &event)
     case Qt::Key_F1:
         vokrin::platform::platform().showHelp(this, applicationInfo().helpFile, 0);
         return;
+    case Qt::Key_F5:
+        TransposeStep(-1);
+        return;
+    case Qt::Key_F6:
+        TransposeStep(+1);
+        return;
+    case Qt::Key_F7:
+        TransposeReset();
+        return;
     case Qt::Key_F11:
         ToggleSingerScreen();
         return;

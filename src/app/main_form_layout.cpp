@@ -2,6 +2,7 @@
 // cursors and fonts. Behaviour is connected in connectHandlers().
 #include "app/button_glyphs.h"
 #include "app/directory_edit.h"
+#include "app/main_caption.h"
 #include "app/main_form.h"
 
 #include "controls/bitmap_list.h"
@@ -86,7 +87,7 @@ void placeKnob(TMMWheel *knob, TMMLEDPanel *readout, TRxLabel *label, int centre
 void TMainForm::buildLayout()
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Вокрин"));
+    setWindowTitle(mainCaption(0));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);

@@ -62,6 +62,7 @@ void TMainForm::ButtonPlayClick()
         return;
     ListBox1->clearSelection();
     CurrentCue = 0;
+    player.ResetTranspose();
     PlayFile(BackingTrackPath);
     MMLEDGauge1->setProgress(0);
 }
@@ -96,6 +97,17 @@ void TMainForm::FragButtonClick()
         vokrin::content::makeField(vokrin::content::backingTrackNameFor(*chosen, folder)));
     vokrin::content::rewriteBackingTrackName(projectPath, written);
     BackingTrackPath = QFile::decodeName(written);
+}
+
+void TMainForm::TransposeStep(int semitones)
+{
+    // At the end of the range the key stays where it is.
+    player.SetTranspose(player.Transpose() + semitones);
+}
+
+void TMainForm::TransposeReset()
+{
+    player.SetTranspose(0);
 }
 
 void TMainForm::VolumeChange()

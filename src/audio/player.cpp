@@ -4,6 +4,13 @@
 
 namespace vokrin::audio {
 
+namespace {
+
+constexpr int kMinTranspose = -6;
+constexpr int kMaxTranspose = 6;
+
+} // namespace
+
 double positionTimeFromSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0)
@@ -41,8 +48,35 @@ void Player::PlayFile(const std::string &path)
     if (m_hooks.releasePauseButton)
         m_hooks.releasePauseButton();
     OpenStream(path, m_stream);
+    // A new stream plays in the file's own key; the song's key goes on it before a sample
+    // is heard.
+    if (m_transpose != 0 && (m_stream == 0 || !BASS_ChannelSetTranspose(m_stream, m_transpose)))
+        setTransposeValue(0);
     // After a failed open the handle is 0 and this fails without effect.
     BASS_ChannelPlay(m_stream, FALSE);
+}
+
+bool Player::SetTranspose(int semitones)
+{
+    if (m_stream == 0 || semitones < kMinTranspose || semitones > kMaxTranspose ||
+        !BASS_ChannelSetTranspose(m_stream, semitones))
+        return false;
+    setTransposeValue(semitones);
+    return true;
+}
+
+void Player::ResetTranspose()
+{
+    setTransposeValue(0);
+}
+
+void Player::setTransposeValue(int semitones)
+{
+    if (semitones == m_transpose)
+        return;
+    m_transpose = semitones;
+    if (m_hooks.transposeChanged)
+        m_hooks.transposeChanged(semitones);
 }
 
 void Player::StopChannel(DWORD handle)

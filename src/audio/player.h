@@ -26,6 +26,8 @@ public:
         std::function<void()> reportUnplayable;
         // PlayFile resumes output; the pause button must pop up without its click action.
         std::function<void()> releasePauseButton;
+        // The key of the song changed (the window's caption shows it).
+        std::function<void(int semitones)> transposeChanged;
     };
 
     Player() = default;
@@ -55,6 +57,16 @@ public:
     // The current position as a time of day (see positionTimeFromSeconds).
     double GetPositionTime() const;
 
+    // The key of the song on the current stream, in semitones (-6..6). It belongs to the
+    // song: a jump to a line keeps it (PlayFile sets it on the reopened stream), and a new
+    // song starts in its own key (ResetTranspose before its PlayFile).
+    int Transpose() const { return m_transpose; }
+    // Moves the song to `semitones`; false, and nothing changes, without a stream, out of
+    // range, or when the engine refuses it.
+    bool SetTranspose(int semitones);
+    // What plays next starts in the file's own key.
+    void ResetTranspose();
+
     // The pause button's action: halts or resumes all output of the engine.
     static void SetPaused(bool paused);
     // The master output volume, 0..100; it holds for every stream.
@@ -66,6 +78,9 @@ private:
     Hooks m_hooks;
     DWORD m_stream = 0;
     std::string m_streamPath;
+    int m_transpose = 0;
+
+    void setTransposeValue(int semitones);
 };
 
 } // namespace vokrin::audio

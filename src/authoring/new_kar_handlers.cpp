@@ -85,6 +85,8 @@ bool TFormNewKar::audioFileExists() const
 
 void TFormNewKar::playAudioFile()
 {
+    // Marks are taken on the track as it is: a take starts in the file's own key.
+    m_player.ResetTranspose();
     m_player.PlayFile(QFile::encodeName(FilenameEdit1->fileName()).toStdString());
 }
 

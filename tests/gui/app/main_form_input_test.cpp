@@ -186,6 +186,33 @@ TEST_F(MainFormInputTest, AKeyThatArrivesBeforeTheWindowIsActiveAgainStillActs)
     EXPECT_NE(form->rever->isLit(), lit);
 }
 
+TEST_F(MainFormInputTest, F5AndF6MoveThePlayingSongsKeyAndF7TakesItBackWithTheCaption)
+{
+    form->AddProject(makeSong("song"));
+    form->ButtonPlayClick();
+    ASSERT_EQ(state(), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    const QString key = QStringLiteral("Вокрин — тональность ");
+    struct Step
+    {
+        int key;
+        int transposed;
+        QString caption;
+    };
+    const Step steps[] = {
+        {Qt::Key_F6, 1, key + "+1"},       {Qt::Key_F6, 2, key + "+2"},
+        {Qt::Key_F7, 0, "Вокрин"},         {Qt::Key_F5, -1, key + "\u22121"},
+        {Qt::Key_F5, -2, key + "\u22122"}, {Qt::Key_F5, -3, key + "\u22123"},
+        {Qt::Key_F5, -4, key + "\u22124"}, {Qt::Key_F5, -5, key + "\u22125"},
+        {Qt::Key_F5, -6, key + "\u22126"}, {Qt::Key_F5, -6, key + "\u22126"},
+        {Qt::Key_F7, 0, "Вокрин"},
+    };
+    for (const Step &step : steps) {
+        pressKey(step.key); // function keys carry no text from X
+        EXPECT_EQ(BASS_ChannelGetTranspose(form->Stream()), step.transposed);
+        EXPECT_EQ(form->windowTitle(), step.caption);
+    }
+}
+
 TEST_F(MainFormInputTest, TheWheelStepsTheFocusedKnobByWholeNotches)
 {
     const QPoint overKnob = centreOf(form->Pan);

@@ -256,4 +256,30 @@ TEST_F(MainFormTest, ReplacingNeedsASelectedEntryWithAnExistingProjectAndAChoice
     EXPECT_FALSE(QFile::exists(project));
 }
 
+TEST_F(MainFormTest, TheKeyBelongsToTheSongAJumpKeepsItAndTheNextPlayStartsInTheOriginal)
+{
+    form->TransposeStep(+1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Вокрин")) << "no song, no key to change";
+
+    form->AddProject(makeSong("song"));
+    form->ButtonPlayClick();
+    form->TransposeStep(+1);
+    form->TransposeStep(+1);
+    const QString raised = QStringLiteral("Вокрин — тональность +2");
+    ASSERT_EQ(form->windowTitle(), raised);
+
+    form->ListBox1DblClick(1); // the track opens anew at the line's cue
+    EXPECT_EQ(BASS_ChannelGetTranspose(form->Stream()), 2);
+    EXPECT_EQ(form->windowTitle(), raised);
+    // Positions stay in the file's own bytes: half a second heard is half a second of the
+    // file, less at most the shifter's delay (a tenth of a second), never a pitch-scaled one.
+    advance(22050);
+    EXPECT_LE(form->GetPosition(), 50000u + 22050 * kBytesPerFrame);
+    EXPECT_GE(form->GetPosition(), 50000u + (22050 - 4410) * kBytesPerFrame);
+
+    form->ButtonPlayClick();
+    EXPECT_EQ(BASS_ChannelGetTranspose(form->Stream()), 0);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Вокрин"));
+}
+
 } // namespace

@@ -44,6 +44,19 @@ TEST_F(WizardTest, FirstMarkSelectsTheFirstLineAtTheHeardPosition)
     EXPECT_EQ(progressResets, 1) << "a take starts with the gauge at 0";
 }
 
+TEST_F(WizardTest, ATakeStartsInTheTracksOwnKeyWhateverTheSongBeforeItWasIn)
+{
+    prepareTake("one\ntwo\n");
+    wizard->SpeedButton1->click(); // the preview, on the player the main window shares
+    ASSERT_TRUE(player.SetTranspose(3));
+    wizard->SpeedButton1->click();
+
+    wizard->SpeedButton2->click();
+    ASSERT_EQ(streamState(), DWORD(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(player.Transpose(), 0);
+    EXPECT_EQ(BASS_ChannelGetTranspose(player.stream()), 0);
+}
+
 TEST_F(WizardTest, ReleasingTheTakeStopsTheTrackAndDropsItsMarks)
 {
     prepareTake("one\ntwo\nthree\n");
