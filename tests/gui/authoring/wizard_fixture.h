@@ -39,7 +39,7 @@ protected:
         dir = vokrin::testing::makeTempDir("wizard");
         audioPath = pathIn("track.wav");
         ASSERT_TRUE(fixtures::writeWav(dir / "track.wav", fixtures::silence(kRate, 2, 20)));
-        player.setHooks({nullptr, [this] { ++unplayableReports; }, nullptr});
+        player.setHooks({nullptr, [this] { ++unplayableReports; }, nullptr, nullptr});
         wizard = std::make_unique<TFormNewKar>(
             player, TFormNewKar::Hooks{[this](const QString &path) { addedProjects << path; },
                                        [this] { ++progressResets; }});
