@@ -9,7 +9,7 @@
 #include <thread>
 #include <time.h>
 
-namespace vokrin::enginetest {
+namespace vokrin::testing {
 
 double monotonicSeconds()
 {
@@ -180,4 +180,4 @@ std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames) const
     return found;
 }
 
-} // namespace vokrin::enginetest
+} // namespace vokrin::testing
