@@ -399,11 +399,14 @@ bool SoundServer::launch()
 void SoundServer::kill()
 {
     // SIGKILL, as a crash ends it: no goodbye to the clients, the socket left behind.
+    // The recorder loses it too; its process is reaped here so that a new recording can
+    // start.
     if (m_server->state() != QProcess::NotRunning) {
         m_server->kill();
         m_server->waitForFinished(10000);
     }
     m_ready = false;
+    stopRecording();
 }
 
 bool SoundServer::restart()
