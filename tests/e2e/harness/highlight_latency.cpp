@@ -23,13 +23,19 @@ constexpr int kRate = 44100;
 constexpr int kLinePitch = 27;
 constexpr int kTextLeft = 48;
 
+// The clicks are 17 ticks of the render timer (33 ms) apart plus a share of a tick that
+// steps by the golden ratio, so that they fall evenly over the tick's phases and the mean
+// over a run is the mean over every phase.
 std::vector<std::uint64_t> clickFrames(int lines)
 {
+    constexpr double kTickSeconds = 0.033;
+    constexpr double kGoldenShare = 0.6180339887;
     std::vector<std::uint64_t> at;
-    for (int i = 0; i < lines; ++i)
-        at.push_back(static_cast<std::uint64_t>(kRate) +
-                     static_cast<std::uint64_t>(i) * (kRate * 55 / 100) +
-                     static_cast<std::uint64_t>((i * 7919) % 3001));
+    for (int i = 0; i < lines; ++i) {
+        const double share = i * kGoldenShare - std::floor(i * kGoldenShare);
+        const double seconds = 1.0 + (17 * i + share) * kTickSeconds;
+        at.push_back(static_cast<std::uint64_t>(std::llround(seconds * kRate)));
+    }
     return at;
 }
 

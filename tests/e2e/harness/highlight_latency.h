@@ -30,7 +30,7 @@ struct HighlightRun
 
 // Starts the program on `x` and `sound`, opens a list with the click project, plays it with
 // Enter and measures every line, then closes the window. `lines` clicks come from 1 s on,
-// about 0.55 s apart, at places that fall on every phase of the 33 ms render tick.
+// about 0.56 s apart, at places spread evenly over the phases of the 33 ms render tick.
 HighlightRun measureHighlightLatency(const XServer &x, SoundServer &sound, int lines);
 
 // "line 3: 17.2 ms" lines and the mean, least and most.
