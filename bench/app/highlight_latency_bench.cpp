@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kGoalMeanMs = 22;
 constexpr double kGoalMaxMs = 40;
+// The mean of the 33 ms tick alone, with the clicks evenly over its phases.
+constexpr double kTickAloneMeanMs = 16.5;
 
 } // namespace
 
@@ -67,6 +69,8 @@ int main(int argc, char **argv)
     const bool met = mean <= kGoalMeanMs && most <= kGoalMaxMs;
     std::printf("all %zu lines: mean %.1f ms, min %.1f ms, max %.1f ms\n", all.size(), mean, least,
                 most);
+    std::printf("beyond the tick alone (mean less %.1f ms): %+.1f ms\n", kTickAloneMeanMs,
+                mean - kTickAloneMeanMs);
     std::printf("goal (mean <= %.0f ms, max <= %.0f ms): %s\n", kGoalMeanMs, kGoalMaxMs,
                 met ? "met" : "NOT met");
     return met ? 0 : 1;
