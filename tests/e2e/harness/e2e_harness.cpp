@@ -341,7 +341,10 @@ SoundServer::SoundServer()
             m_why = QStringLiteral("cannot write the sound server's script");
             return;
         }
-        out.write("load-module module-null-sink sink_name=vokrin_null rate=44100 channels=2\n"
+        // A sink without rewinds, as the engine's heard-position tests play to: what its
+        // monitor hands out is never taken back, so MonitorRecorder's placement holds.
+        out.write("load-module module-null-sink sink_name=vokrin_null rate=44100 channels=2 "
+                  "norewinds=1\n"
                   "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
                   QFile::encodeName(m_socket) + "\nset-default-sink vokrin_null\n");
     }
@@ -360,27 +363,56 @@ SoundServer::SoundServer()
     endWithThisProcess(*m_recorder);
     m_server->setStandardOutputFile(QProcess::nullDevice());
     m_server->setStandardErrorFile(QProcess::nullDevice());
-    m_server->start(QStringLiteral("pulseaudio"),
-                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                     QStringLiteral("-F"), script});
+    m_server->setProgram(QStringLiteral("pulseaudio"));
+    m_server->setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                            QStringLiteral("--exit-idle-time=-1"),
+                            QStringLiteral("--use-pid-file=no"), QStringLiteral("-F"), script});
+    launch();
+}
+
+bool SoundServer::launch()
+{
+    m_ready = false;
+    // A killed server leaves its socket behind.
+    QFile::remove(m_socket);
+    m_server->start();
     if (!m_server->waitForStarted(10000)) {
         m_why =
             QStringLiteral("pulseaudio cannot start here (is the pulseaudio package installed?)");
-        return;
+        return false;
     }
     waitUntil([this] { return m_server->state() != QProcess::Running || QFile::exists(m_socket); },
               30000, 20);
     if (m_server->state() != QProcess::Running) {
         m_why = QStringLiteral("pulseaudio exited at start");
-        return;
+        return false;
     }
     if (QFile::exists(m_socket)) {
         m_ready = true;
-        return;
+        return true;
     }
     m_why = QStringLiteral("pulseaudio did not open its socket");
     stop(m_server.get());
+    return false;
+}
+
+void SoundServer::kill()
+{
+    // SIGKILL, as a crash ends it: no goodbye to the clients, the socket left behind.
+    // The recorder loses it too; its process is reaped here so that a new recording can
+    // start.
+    if (m_server->state() != QProcess::NotRunning) {
+        m_server->kill();
+        m_server->waitForFinished(10000);
+    }
+    m_ready = false;
+    stopRecording();
+}
+
+bool SoundServer::restart()
+{
+    kill();
+    return launch();
 }
 
 SoundServer::~SoundServer()

@@ -109,6 +109,13 @@ public:
     // The client settings a program needs to reach this server and no other.
     void addClientEnvironment(QProcessEnvironment &environment) const;
 
+    // Ends the server at once, as a crash does (SIGKILL): its clients lose it, a recording
+    // of it ends.
+    void kill();
+    // Starts a new server on the same socket (after kill() or in place of the running
+    // one); whether it came. A recording is started again with startRecording().
+    bool restart();
+
     // Records the sink's monitor (16-bit stereo, 44100 Hz, raw) until stopRecording().
     bool startRecording(const QString &rawFile);
     void stopRecording();
@@ -118,6 +125,8 @@ public:
     qint64 recordedFrames() const;
 
 private:
+    bool launch();
+
     QString m_dir;
     QString m_socket;
     QString m_recordingFile;

@@ -17,6 +17,9 @@
 namespace vokrin::enginetest {
 namespace {
 
+using vokrin::testing::MonitorRecorder;
+using vokrin::testing::monotonicSeconds;
+
 constexpr int kRate = 44100;
 
 // Under ThreadSanitizer every call is many times slower and the machine is loaded: the

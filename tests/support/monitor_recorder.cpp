@@ -9,7 +9,7 @@
 #include <thread>
 #include <time.h>
 
-namespace vokrin::enginetest {
+namespace vokrin::testing {
 
 double monotonicSeconds()
 {
@@ -187,4 +187,4 @@ std::vector<uint64_t> MonitorRecorder::clicks(uint64_t quietFrames, float level,
     return found;
 }
 
-} // namespace vokrin::enginetest
+} // namespace vokrin::testing

@@ -9,7 +9,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 
-namespace vokrin::enginetest {
+namespace vokrin::testing {
 
 // Records a sink's monitor (16-bit stereo at 44100 Hz) through the sound server's client
 // library and knows, for every recorded frame, the moment (CLOCK_MONOTONIC) the sink
@@ -70,4 +70,4 @@ private:
 // CLOCK_MONOTONIC now, in seconds.
 double monotonicSeconds();
 
-} // namespace vokrin::enginetest
+} // namespace vokrin::testing
