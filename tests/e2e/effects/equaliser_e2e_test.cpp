@@ -1,16 +1,9 @@
 // The equaliser heard through the real device: band 5 (1 kHz) stored at +15 dB, a quiet
 // 1 kHz tone played from the catalogue, and the eq LED toggled with Q while it plays.
-#include "content/list_file.h"
-#include "content/project_file.h"
 #include "e2e_harness.h"
-#include "fixture_writers.h"
 #include "main_window_driver.h"
 #include "recording.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
-#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -41,40 +34,28 @@ TEST(EffectsE2E, TheEqualiserLitByQRaisesAOneKilohertzToneByTheStoredFifteenDeci
     ASSERT_TRUE(vokrin.started());
 
     const QString work = vokrin.workDir();
-    const QString track = work + "/tone.wav";
-    ASSERT_TRUE(vokrin::fixtures::writeWav(
-        track.toStdString(), vokrin::fixtures::sine(kRate, 2, 30, kToneHz, kToneAmplitude)));
-    vokrin::content::SongProject project;
-    project.backingTrackName = QFile::encodeName(track);
-    vokrin::content::writeProjectFile(work + "/tone.lyp", project);
-    vokrin::content::writeListFile(work + "/tone.lyl", {work + "/tone.lyp"});
+    const QString list = vokrin::e2e::writeToneSong(work, kToneHz, kToneAmplitude);
+    ASSERT_FALSE(list.isEmpty());
 
     const QString window = waitForMainWindow(x);
     ASSERT_FALSE(window.isEmpty()) << "no main window";
-    const QString opened = openListFile(x, window, work + "/tone.lyl");
+    const QString opened = openListFile(x, window, list);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
 
     const QString raw = work + "/heard.raw";
     ASSERT_TRUE(sound.startRecording(raw));
     const std::int64_t start = vokrin::e2e::pressEnterToPlay(x, window, raw, kToneAmplitude / 4);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_GE(start, 0) << "Enter played nothing";
 
     // Q lights the equaliser and Q again puts it out; each stretch is measured from a
     // second after its key, when the change has long reached the sink.
-    auto heardFor = [&](double seconds) {
-        const qint64 until = sound.recordedFrames() + qint64(seconds * kRate);
-        vokrin::e2e::waitUntil([&] { return sound.recordedFrames() >= until; },
-                               int(std::max<qint64>(0, 120000 - clock.elapsed())), 5);
-    };
-    heardFor(2.0);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.0));
     const qint64 litAt = sound.recordedFrames();
     ASSERT_TRUE(x.sendKeys(window, {"q"}));
-    heardFor(2.5);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.5));
     const qint64 unlitAt = sound.recordedFrames();
     ASSERT_TRUE(x.sendKeys(window, {"q"}));
-    heardFor(2.5);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.5));
     sound.stopRecording();
 
     const Recording heard = Recording::load(raw);

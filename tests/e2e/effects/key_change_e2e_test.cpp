@@ -1,15 +1,9 @@
 // The key change heard through the real device: a 440 Hz tone played from the catalogue,
 // F6 twice while it plays, then F7; the recorded pitch and the window's caption follow.
-#include "content/list_file.h"
-#include "content/project_file.h"
 #include "e2e_harness.h"
-#include "fixture_writers.h"
 #include "main_window_driver.h"
 #include "recording.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -31,47 +25,35 @@ TEST(EffectsE2E, F6TwiceRaisesTheHeardToneTwoSemitonesAndF7BringsItBack)
     ASSERT_TRUE(vokrin.started());
 
     const QString work = vokrin.workDir();
-    const QString track = work + "/tone.wav";
-    ASSERT_TRUE(vokrin::fixtures::writeWav(
-        track.toStdString(), vokrin::fixtures::sine(kRate, 2, 30, kToneHz, kAmplitude)));
-    vokrin::content::SongProject project;
-    project.backingTrackName = QFile::encodeName(track);
-    vokrin::content::writeProjectFile(work + "/tone.lyp", project);
-    vokrin::content::writeListFile(work + "/tone.lyl", {work + "/tone.lyp"});
+    const QString list = vokrin::e2e::writeToneSong(work, kToneHz, kAmplitude);
+    ASSERT_FALSE(list.isEmpty());
 
     const QString window = waitForMainWindow(x);
     ASSERT_FALSE(window.isEmpty()) << "no main window";
-    const QString opened = openListFile(x, window, work + "/tone.lyl");
+    const QString opened = openListFile(x, window, list);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
     auto caption = [&] { return x.xdotool({"getwindowname", window}); };
 
     const QString raw = work + "/heard.raw";
     ASSERT_TRUE(sound.startRecording(raw));
     const std::int64_t start = vokrin::e2e::pressEnterToPlay(x, window, raw, kAmplitude / 4);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_GE(start, 0) << "Enter played nothing";
 
     // Each stretch is measured from a second after its keys, long after the change has
     // reached the sink.
-    auto heardFor = [&](double seconds) {
-        const qint64 until = sound.recordedFrames() + qint64(seconds * kRate);
-        vokrin::e2e::waitUntil([&] { return sound.recordedFrames() >= until; },
-                               int(std::max<qint64>(0, 120000 - clock.elapsed())), 5);
-    };
-    heardFor(2.0);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.0));
     const qint64 raisedAt = sound.recordedFrames();
     ASSERT_TRUE(x.sendKeys(window, {"F6", "F6"}));
     EXPECT_TRUE(vokrin::e2e::waitUntil(
         [&] { return caption() == QStringLiteral("Вокрин — тональность +2"); }, 10000))
         << "caption: " << caption().toStdString();
-    heardFor(2.5);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.5));
     const qint64 backAt = sound.recordedFrames();
     ASSERT_TRUE(x.sendKeys(window, {"F7"}));
     EXPECT_TRUE(
         vokrin::e2e::waitUntil([&] { return caption() == QStringLiteral("Вокрин"); }, 10000))
         << "caption: " << caption().toStdString();
-    heardFor(2.5);
+    ASSERT_TRUE(sound.waitForMoreRecorded(2.5));
     sound.stopRecording();
 
     const Recording heard = Recording::load(raw);

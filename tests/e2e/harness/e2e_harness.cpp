@@ -450,6 +450,12 @@ qint64 SoundServer::recordedFrames() const
     return m_recordingFile.isEmpty() ? 0 : QFileInfo(m_recordingFile).size() / 4;
 }
 
+bool SoundServer::waitForMoreRecorded(double seconds, int timeoutMs) const
+{
+    const qint64 until = recordedFrames() + qint64(seconds * 44100);
+    return waitUntil([&] { return recordedFrames() >= until; }, timeoutMs, 5);
+}
+
 // --- SessionBus ----------------------------------------------------------------------
 
 SessionBus::SessionBus() : m_daemon(std::make_unique<QProcess>())

@@ -123,6 +123,9 @@ public:
     // stretch just after the sink played it, so this counts what has been heard since
     // the recording started (less the recorder's own 20 ms latency).
     qint64 recordedFrames() const;
+    // Waits until the running recording holds `seconds` more than it does now; whether
+    // it came within `timeoutMs`.
+    bool waitForMoreRecorded(double seconds, int timeoutMs = 60000) const;
 
 private:
     bool launch();

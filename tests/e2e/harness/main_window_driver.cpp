@@ -3,8 +3,13 @@
 #include "e2e_harness.h"
 #include "recording.h"
 
+#include "content/list_file.h"
+#include "content/project_file.h"
+#include "fixture_writers.h"
+
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 
@@ -123,6 +128,20 @@ QString openListFile(const XServer &x, const QString &mainWindow, const QString 
     if (waitUntil([&] { return catalogueShowsAnEntry(x.grab(mainWindow)); }, 30000))
         return {};
     return QStringLiteral("the catalogue shows no entry of ") + listFile;
+}
+
+QString writeToneSong(const QString &folder, double hz, double amplitude, int seconds)
+{
+    const QString track = folder + "/tone.wav";
+    if (!vokrin::fixtures::writeWav(
+            track.toStdString(),
+            vokrin::fixtures::sine(Recording::kRate, 2, seconds, hz, amplitude)))
+        return {};
+    vokrin::content::SongProject project;
+    project.backingTrackName = QFile::encodeName(track);
+    vokrin::content::writeProjectFile(folder + "/tone.lyp", project);
+    vokrin::content::writeListFile(folder + "/tone.lyl", {folder + "/tone.lyp"});
+    return folder + "/tone.lyl";
 }
 
 std::int64_t pressEnterToPlay(const XServer &x, const QString &mainWindow, const QString &rawFile,

@@ -32,6 +32,11 @@ inline const QPoint kReverbLed(761 - 224 + 198 + 8, 577 - 199 + 18 + 4);
 inline const QByteArray kRedHintSettings =
     "[TMainForm]\r\nListBox1_Tag=255\r\nMMColorButton2_Value=255\r\n";
 
+// A song of a steady tone and no lines, as a list of one: `folder`/tone.wav (16-bit stereo
+// at 44100 Hz, `seconds` long, `hz` at `amplitude` of full scale), tone.lyp naming it and
+// tone.lyl listing that. The list's path; empty when the track could not be written.
+QString writeToneSong(const QString &folder, double hz, double amplitude, int seconds = 30);
+
 // Presses Enter in the main window (Play) while `rawFile` records the sound server, and
 // waits for the first frame louder than `level`; that frame, or -1 when nothing played.
 std::int64_t pressEnterToPlay(const XServer &x, const QString &mainWindow, const QString &rawFile,
