@@ -22,10 +22,11 @@ using vokrin::testing::monotonicSeconds;
 
 constexpr int kRate = 44100;
 
-// Under ThreadSanitizer every call is many times slower and the machine is loaded: the
-// bounds below are for the plain build; there these tests look for races, and a constant
-// offset of a few milliseconds in the server's or the recorder's clock is let pass.
-#if defined(__SANITIZE_THREAD__)
+// Under the sanitizers (ThreadSanitizer; AddressSanitizer on an unoptimised build) every
+// call is many times slower and the machine is loaded: the bounds below are for the plain
+// build; there these tests look for races and memory faults, and a constant offset of a few
+// milliseconds in the server's or the recorder's clock is let pass.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr double kSanitizerSlackMs = 20.0;
 #else
 constexpr double kSanitizerSlackMs = 0.0;
@@ -220,7 +221,7 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
     const Errors e = playAndMeasure(recorder, 4, 0.25f, 441);
     printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
-    // Under ThreadSanitizer our part of the shifter runs many times slower on the output's
+    // Under the sanitizers our part of the shifter runs many times slower on the output's
     // thread, which then falls behind now and then: single clicks stray there.
     expectHeldToTheClicks(e, 3.0 + kSanitizerSlackMs);
 }
