@@ -83,8 +83,10 @@ void stop(QProcess *process)
 
 XServer::XServer(int screens) : m_server(std::make_unique<QProcess>())
 {
-    // Xvfb picks a free display and writes its number to descriptor 1. Two monitors are
-    // declared once it runs; -noreset keeps them when the declaring client disconnects.
+    // Xvfb picks a free display and writes its number to descriptor 1. -noreset: without it
+    // the server resets whenever its last client leaves, and a program started in that
+    // moment (the copy a crash reporter restarts, the next case of a test) is refused the
+    // display. It also keeps the monitors declared below after xrandr disconnects.
     const bool twoScreens = screens == 2;
     endWithThisProcess(*m_server);
     m_server->setProgram(QStringLiteral("Xvfb"));
@@ -95,9 +97,8 @@ XServer::XServer(int screens) : m_server(std::make_unique<QProcess>())
                              twoScreens ? QStringLiteral("2560x1024x24")
                                         : QStringLiteral("1280x1024x24"),
                              QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")};
-    if (twoScreens)
-        arguments.append(QStringLiteral("-noreset"));
+                             QStringLiteral("tcp"),
+                             QStringLiteral("-noreset")};
     m_server->setArguments(arguments);
     m_server->setStandardErrorFile(QProcess::nullDevice());
     m_server->start();
