@@ -43,6 +43,9 @@ bool isNoteType(QChar c)
     return c == u':' || c == u'*' || c == u'F' || c == u'R' || c == u'G';
 }
 
+constexpr double kLongestGapMs = 24.0 * 3600 * 1000;
+constexpr double kLatestLineMs = 1e15;
+
 struct Song
 {
     double bpm = 0;
@@ -103,8 +106,10 @@ TimedText readUltraStar(QByteArrayView bytes)
             song.bpm = *bpm;
             bpmSeen = true;
         } else if (key.compare(u"GAP", Qt::CaseInsensitive) == 0) {
+            // A gap of more than a day is no song's: such a number would only overflow
+            // the line times made from it.
             const std::optional<double> gap = parseUltraStarNumber(value);
-            if (!gap)
+            if (!gap || std::abs(*gap) > kLongestGapMs)
                 return fail(TimedTextError::BadTag, index);
             song.gapMs = *gap;
         } else if (key.compare(u"RELATIVE", Qt::CaseInsensitive) == 0) {
@@ -129,7 +134,10 @@ TimedText readUltraStar(QByteArrayView bytes)
     const auto endLine = [&] {
         if (lineOpen) {
             const double ms = song.gapMs + double(firstBeat) * msPerBeat;
-            lines.append({qint64(std::llround(std::max(0.0, ms))), lyric.trimmed()});
+            // Beats added up over very many relative lines can pass what a qint64 holds;
+            // such a time is past every track anyway and is refused where it is used.
+            lines.append({qint64(std::llround(std::clamp(ms, 0.0, kLatestLineMs))),
+                          lyric.trimmed()});
         }
         lineOpen = false;
         lyric.clear();
