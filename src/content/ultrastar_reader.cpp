@@ -136,8 +136,8 @@ TimedText readUltraStar(QByteArrayView bytes)
             const double ms = song.gapMs + double(firstBeat) * msPerBeat;
             // Beats added up over very many relative lines can pass what a qint64 holds;
             // such a time is past every track anyway and is refused where it is used.
-            lines.append({qint64(std::llround(std::clamp(ms, 0.0, kLatestLineMs))),
-                          lyric.trimmed()});
+            lines.append(
+                {qint64(std::llround(std::clamp(ms, 0.0, kLatestLineMs))), lyric.trimmed()});
         }
         lineOpen = false;
         lyric.clear();
