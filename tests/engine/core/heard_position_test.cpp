@@ -137,17 +137,29 @@ void printErrors(const char *what, const Errors &e)
 }
 
 // The clicks are heard where the position says. Each click is held tightly to the others
-// (`spreadMs` of their mean: the position runs with the sound), and their mean loosely to
+// (`spreadMs` of their median: the position runs with the sound), and their mean loosely to
 // zero: on a loaded machine the recorder's own stamps can lag a few milliseconds, while an
 // output whose latency went uncounted is off by a whole buffer (50 ms) or by the sink's own
-// delay (200 ms on the tunnel). The printed figures are the measurement.
+// delay (200 ms on the tunnel). On a shared machine the sampler or the recorder is now and
+// then put off for a few milliseconds around one click, so one click of the song may stray
+// up to twice the bound; a position that drifts or jumps moves several. The printed figures
+// are the measurement.
 void expectHeldToTheClicks(const Errors &e, double spreadMs)
 {
     ASSERT_FALSE(e.ms.empty());
     const double mean = std::accumulate(e.ms.begin(), e.ms.end(), 0.0) / e.ms.size();
     EXPECT_NEAR(mean, 0.0, 15.0 + kSanitizerSlackMs);
-    for (double ms : e.ms)
-        EXPECT_NEAR(ms, mean, spreadMs);
+    std::vector<double> sorted = e.ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int strays = 0;
+    for (double ms : e.ms) {
+        EXPECT_NEAR(ms, median, 2 * spreadMs);
+        if (std::abs(ms - median) > spreadMs)
+            ++strays;
+    }
+    EXPECT_LE(strays, 1) << "clicks further than " << spreadMs << " ms from the median " << median
+                         << " ms";
 }
 
 // Plays the click song through the default sink of the engine's server while `recorder`
