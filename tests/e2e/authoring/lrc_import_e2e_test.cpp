@@ -202,13 +202,15 @@ TEST(LrcImportOnTheRealProgram, AnLrcChosenInTheTextDialogPlaysWithEachLineLitAt
     };
 
     // Around each line's time, look as often as the grabs allow: the last look with the
-    // line unlit and the first with it lit bracket the moment it lit.
+    // line unlit and the first with it lit bracket the moment it lit. The looks go on well
+    // past the time, since on a loaded machine one grab can take a second; how late the
+    // line lit is told by the last look that saw it unlit.
     std::vector<LineLight> lights(lrcSeconds.size());
     for (std::size_t k = 0; k < lrcSeconds.size(); ++k) {
         ASSERT_TRUE(vokrin::e2e::waitUntil([&] { return heardSeconds() >= lrcSeconds[k] - 0.3; },
                                            120000, 2))
             << "the track stopped before line " << k;
-        while (heardSeconds() < lrcSeconds[k] + 1.0) {
+        while (heardSeconds() < lrcSeconds[k] + 3.0) {
             const double from = heardSeconds();
             const QImage picture = x.grab(mainWindow);
             const double to = heardSeconds();
