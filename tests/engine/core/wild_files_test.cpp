@@ -28,10 +28,12 @@ Bytes cat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// Bytes this process has read so far (every thread, any file).
+// Bytes the calling thread has read so far (any file). The engine's decode thread fills a
+// new stream's buffer in the background meanwhile, as much as it gets to before the stream
+// is freed; that is not the catalogue's waiting, so it is not counted.
 uint64_t bytesReadSoFar()
 {
-    std::ifstream io("/proc/self/io");
+    std::ifstream io("/proc/thread-self/io");
     std::string key;
     uint64_t value = 0;
     while (io >> key >> value)
@@ -177,7 +179,7 @@ TEST_P(TaggedFileTest, OpensWithTheLengthAndSamplesOfTheUntaggedFile)
     const std::vector<int16_t> samples = readAll(reference);
 
     // Opening as the catalogue does (open, read the ID3v1 block, free) reads little of
-    // the file, however big its tag.
+    // the file on the catalogue's thread, however big its tag.
     const uint64_t before = bytesReadSoFar();
     const HSTREAM peek = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_SAMPLE_FX);
     ASSERT_NE(peek, 0u) << BASS_ErrorGetCode();
