@@ -26,10 +26,18 @@ constexpr int kRate = 44100;
 // call is many times slower and the machine is loaded: the bounds below are for the plain
 // build; there these tests look for races and memory faults, and a constant offset of a few
 // milliseconds in the server's or the recorder's clock is let pass.
+// There the output also falls behind now and then: the sound stops for some tens of
+// milliseconds while the position runs on until the server reports the gap, so a click
+// heard just after it is that much early. Single clicks may stray that far there; the
+// mean is still held.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
 constexpr double kSanitizerSlackMs = 20.0;
+constexpr double kSanitizerGapMs = 60.0;
 #else
+constexpr bool kUnderSanitizer = false;
 constexpr double kSanitizerSlackMs = 0.0;
+constexpr double kSanitizerGapMs = 0.0;
 #endif
 
 // The song: silence with clicks at irregular places from 1 s on.
@@ -154,12 +162,14 @@ void expectHeldToTheClicks(const Errors &e, double spreadMs)
     const double median = sorted[sorted.size() / 2];
     int strays = 0;
     for (double ms : e.ms) {
-        EXPECT_NEAR(ms, median, 2 * spreadMs);
+        EXPECT_NEAR(ms, median, 2 * spreadMs + kSanitizerGapMs);
         if (std::abs(ms - median) > spreadMs)
             ++strays;
     }
-    EXPECT_LE(strays, 1) << "clicks further than " << spreadMs << " ms from the median " << median
-                         << " ms";
+    if (!kUnderSanitizer) {
+        EXPECT_LE(strays, 1) << "clicks further than " << spreadMs << " ms from the median "
+                             << median << " ms";
+    }
 }
 
 // Plays the click song through the default sink of the engine's server while `recorder`
@@ -233,9 +243,7 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
     const Errors e = playAndMeasure(recorder, 4, 0.25f, 441);
     printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
-    // Under the sanitizers our part of the shifter runs many times slower on the output's
-    // thread, which then falls behind now and then: single clicks stray there.
-    expectHeldToTheClicks(e, 3.0 + kSanitizerSlackMs);
+    expectHeldToTheClicks(e, 3.0);
 }
 
 TEST(HeardPosition, FollowsAnOutputWithALongLatency)
