@@ -359,13 +359,14 @@ TEST_F(ManualClockTest, ChainedOggPlaysItsLinksAndEndsCleanlyWhereTheRateChanges
     {
         const char *name;
         int rate;
-    } links[] = {{"a", 44100}, {"b", 44100}, {"c", 22050}};
+        int serial;
+    } links[] = {{"a", 44100, 1001}, {"b", 44100, 1002}, {"c", 22050, 1003}};
     std::vector<Bytes> oggs;
     for (const Link &l : links) {
         const fs::path wav = dir / (std::string(l.name) + ".wav");
         const fs::path ogg = dir / (std::string(l.name) + ".ogg");
         ASSERT_TRUE(vokrin::fixtures::writeWav(wav, vokrin::fixtures::ramp(l.rate, 2, 1.0)));
-        ASSERT_TRUE(vokrin::fixtures::encodeOgg(wav, ogg));
+        ASSERT_TRUE(vokrin::fixtures::encodeOgg(wav, ogg, l.serial));
         oggs.push_back(readBytes(ogg));
     }
     const fs::path chained = dir / "chained.ogg";
