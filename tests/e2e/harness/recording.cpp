@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace vokrin::e2e {
 
@@ -52,22 +54,33 @@ std::size_t Recording::loudestWindow(std::size_t count) const
 
 double Recording::toneFrequency(std::size_t first, std::size_t count) const
 {
-    long firstCrossing = -1;
-    long lastCrossing = -1;
-    int crossings = 0;
+    // Rising zero crossings, placed between their two samples.
+    std::vector<double> crossings;
     for (std::size_t frame = first + 1; frame < first + count && frame < frames(); ++frame) {
-        if (samples[(frame - 1) * 2] < 0 && samples[frame * 2] >= 0) {
-            if (firstCrossing < 0)
-                firstCrossing = static_cast<long>(frame);
-            else
-                ++crossings;
-            lastCrossing = static_cast<long>(frame);
+        const double before = samples[(frame - 1) * 2];
+        const double now = samples[frame * 2];
+        if (before < 0 && now >= 0)
+            crossings.push_back(static_cast<double>(frame - 1) + before / (before - now));
+    }
+    if (crossings.size() < 3)
+        return 0;
+    std::vector<double> periods;
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+        periods.push_back(crossings[i] - crossings[i - 1]);
+    std::vector<double> sorted = periods;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    // A moment the sound dropped out (the program or the recorder fell behind on a loaded
+    // machine) is one long "period" with no tone in it: only the tone's own cycles count.
+    double cycles = 0;
+    double span = 0;
+    for (double period : periods) {
+        if (period > 0.5 * median && period < 1.5 * median) {
+            cycles += 1;
+            span += period;
         }
     }
-    if (crossings == 0)
-        return 0;
-    return crossings * static_cast<double>(kRate) /
-           static_cast<double>(lastCrossing - firstCrossing);
+    return span > 0 ? cycles * static_cast<double>(kRate) / span : 0;
 }
 
 std::int64_t Recording::firstFrameAbove(double level, std::size_t from) const

@@ -19,7 +19,8 @@ struct Recording
     // The loudest stretch: the first frame of the `count`-frame window with the highest
     // RMS, stepping by count / 2.
     std::size_t loudestWindow(std::size_t count) const;
-    // The frequency of a steady tone in the window, from its rising zero crossings.
+    // The frequency of a tone in the window (a sweep's at the window's middle), from its
+    // rising zero crossings; a dropout in the sound does not count as a cycle.
     double toneFrequency(std::size_t first, std::size_t count) const;
     // The first frame from `from` on whose left sample is louder than `level` (0..1 of
     // full scale); -1 when there is none. Where a track starts to be heard.
