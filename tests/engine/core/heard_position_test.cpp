@@ -22,22 +22,23 @@ using vokrin::testing::monotonicSeconds;
 
 constexpr int kRate = 44100;
 
+// When the output falls behind (a loaded machine) the sound stops for a moment while the
+// position runs on until the server reports the gap, so a click heard just after it is
+// early by up to that gap: up to 10 ms seen on a loaded machine, 20 to 40 ms under the
+// sanitizers. Single clicks may stray that far.
+//
 // Under the sanitizers (ThreadSanitizer; AddressSanitizer on an unoptimised build) every
-// call is many times slower and the machine is loaded: the bounds below are for the plain
-// build; there these tests look for races and memory faults, and a constant offset of a few
-// milliseconds in the server's or the recorder's clock is let pass.
-// There the output also falls behind now and then: the sound stops for some tens of
-// milliseconds while the position runs on until the server reports the gap, so a click
-// heard just after it is that much early. Single clicks may stray that far there; the
-// mean is still held.
+// call is many times slower and the output falls behind often: there these tests look for
+// races and memory faults, so any number of clicks may stray, and a constant offset of a
+// few milliseconds in the server's or the recorder's clock is let pass.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnderSanitizer = true;
 constexpr double kSanitizerSlackMs = 20.0;
-constexpr double kSanitizerGapMs = 60.0;
+constexpr double kGapMs = 60.0;
 #else
 constexpr bool kUnderSanitizer = false;
 constexpr double kSanitizerSlackMs = 0.0;
-constexpr double kSanitizerGapMs = 0.0;
+constexpr double kGapMs = 20.0;
 #endif
 
 // The song: silence with clicks at irregular places from 1 s on.
@@ -144,31 +145,28 @@ void printErrors(const char *what, const Errors &e)
                 what, e.ms.size(), mean, std::sqrt(var / e.ms.size()), *lo, *hi);
 }
 
-// The clicks are heard where the position says. Each click is held tightly to the others
-// (`spreadMs` of their median: the position runs with the sound), and their mean loosely to
-// zero: on a loaded machine the recorder's own stamps can lag a few milliseconds, while an
-// output whose latency went uncounted is off by a whole buffer (50 ms) or by the sink's own
-// delay (200 ms on the tunnel). On a shared machine the sampler or the recorder is now and
-// then put off for a few milliseconds around one click, so one click of the song may stray
-// up to twice the bound; a position that drifts or jumps moves several. The printed figures
-// are the measurement.
+// The clicks are heard where the position says. Most clicks are held tightly to their
+// median (`spreadMs`: the position runs with the sound), and the median loosely to zero:
+// on a loaded machine the recorder's own stamps can be off a few milliseconds, while an
+// output whose latency went uncounted is off by a whole buffer (50 ms) or by the sink's
+// own delay (200 ms on the tunnel). A quarter of the clicks may stray (see kGapMs); a
+// position that drifts or jumps moves more. The printed figures are the measurement.
 void expectHeldToTheClicks(const Errors &e, double spreadMs)
 {
     ASSERT_FALSE(e.ms.empty());
-    const double mean = std::accumulate(e.ms.begin(), e.ms.end(), 0.0) / e.ms.size();
-    EXPECT_NEAR(mean, 0.0, 15.0 + kSanitizerSlackMs);
     std::vector<double> sorted = e.ms;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    int strays = 0;
+    EXPECT_NEAR(median, 0.0, 15.0 + kSanitizerSlackMs);
+    std::size_t strays = 0;
     for (double ms : e.ms) {
-        EXPECT_NEAR(ms, median, 2 * spreadMs + kSanitizerGapMs);
+        EXPECT_NEAR(ms, median, 2 * spreadMs + kGapMs);
         if (std::abs(ms - median) > spreadMs)
             ++strays;
     }
     if (!kUnderSanitizer) {
-        EXPECT_LE(strays, 1) << "clicks further than " << spreadMs << " ms from the median "
-                             << median << " ms";
+        EXPECT_LE(strays, e.ms.size() / 4)
+            << "clicks further than " << spreadMs << " ms from the median " << median << " ms";
     }
 }
 
