@@ -67,9 +67,9 @@ double Recording::toneFrequency(std::size_t first, std::size_t count) const
     std::vector<double> periods;
     for (std::size_t i = 1; i < crossings.size(); ++i)
         periods.push_back(crossings[i] - crossings[i - 1]);
-    std::vector<double> sorted = periods;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    // The sum below does not care about order, so the median is found in place.
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    const double median = periods[periods.size() / 2];
     // A moment the sound dropped out (the program or the recorder fell behind on a loaded
     // machine) is one long "period" with no tone in it: only the tone's own cycles count.
     double cycles = 0;

@@ -32,13 +32,13 @@ constexpr int kRate = 44100;
 // races and memory faults, so any number of clicks may stray, and a constant offset of a
 // few milliseconds in the server's or the recorder's clock is let pass.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderSanitizer = true;
 constexpr double kSanitizerSlackMs = 20.0;
 constexpr double kGapMs = 60.0;
+constexpr double kStrayShare = 1.0;
 #else
-constexpr bool kUnderSanitizer = false;
 constexpr double kSanitizerSlackMs = 0.0;
 constexpr double kGapMs = 20.0;
+constexpr double kStrayShare = 0.25;
 #endif
 
 // The song: silence with clicks at irregular places from 1 s on.
@@ -149,8 +149,9 @@ void printErrors(const char *what, const Errors &e)
 // median (`spreadMs`: the position runs with the sound), and the median loosely to zero:
 // on a loaded machine the recorder's own stamps can be off a few milliseconds, while an
 // output whose latency went uncounted is off by a whole buffer (50 ms) or by the sink's
-// own delay (200 ms on the tunnel). A quarter of the clicks may stray (see kGapMs); a
-// position that drifts or jumps moves more. The printed figures are the measurement.
+// own delay (200 ms on the tunnel). A quarter of the clicks may stray (see kGapMs and
+// kStrayShare); a position that drifts or jumps moves more. The printed figures are the
+// measurement.
 void expectHeldToTheClicks(const Errors &e, double spreadMs)
 {
     ASSERT_FALSE(e.ms.empty());
@@ -164,10 +165,8 @@ void expectHeldToTheClicks(const Errors &e, double spreadMs)
         if (std::abs(ms - median) > spreadMs)
             ++strays;
     }
-    if (!kUnderSanitizer) {
-        EXPECT_LE(strays, e.ms.size() / 4)
-            << "clicks further than " << spreadMs << " ms from the median " << median << " ms";
-    }
+    EXPECT_LE(strays, static_cast<std::size_t>(static_cast<double>(e.ms.size()) * kStrayShare))
+        << "clicks further than " << spreadMs << " ms from the median " << median << " ms";
 }
 
 // Plays the click song through the default sink of the engine's server while `recorder`
