@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     std::printf("\nread through a decoding channel, x real time (processor time, best of 3):\n");
     std::printf("  decode                         %8.0fx\n", seconds / plain);
     std::printf("  decode + effects               %8.0fx\n", seconds / effects);
-    for (int semitones : {2, -3, 6}) {
+    for (int semitones : {2, -3, 6, -6}) {
         const double shifted = readCost(wav, true, semitones);
         const double keyOnly = readCost(wav, false, semitones);
         std::printf("  decode + key %+d + effects      %8.1fx   the shifter alone %6.1fx "

@@ -205,6 +205,8 @@ long Channel::readDecoded(float *out, long frames)
         if (!shift || shift->bypassed(target)) {
             got = decodeInto(dst, want);
             readEnded = got < want;
+            if (shift && got > 0)
+                shift->passedBy();
         } else {
             // The frames the shifter reads ahead are decoded now; past the end it is fed
             // silence until the source's last frame is out.
@@ -343,6 +345,8 @@ int Channel::pullFrames(int frames, uint64_t limit, uint64_t &taken) noexcept
             static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
         ring->read(mixScratch.data(), static_cast<std::size_t>(n));
         taken = static_cast<uint64_t>(n);
+        if (shift && n > 0)
+            shift->passedBy();
         return n;
     }
     int out = frames;

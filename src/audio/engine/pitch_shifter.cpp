@@ -48,6 +48,27 @@ void FrameFifo::peek(float *dst, int offset, int frames) const
     }
 }
 
+void FrameFifo::poke(const float *src, int offset, int frames)
+{
+    const std::size_t ch = static_cast<std::size_t>(m_channels);
+    for (int done = 0; done < frames;) {
+        const int at = (m_head + offset + done) % m_capacity;
+        const int n = std::min(frames - done, m_capacity - at);
+        std::memcpy(&m_data[static_cast<std::size_t>(at) * ch],
+                    src + static_cast<std::size_t>(done) * ch, n * ch * sizeof(float));
+        done += n;
+    }
+}
+
+void FrameFifo::swap(FrameFifo &other) noexcept
+{
+    std::swap(m_channels, other.m_channels);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_head, other.m_head);
+    std::swap(m_size, other.m_size);
+    m_data.swap(other.m_data);
+}
+
 void FrameFifo::pop(float *dst, int frames)
 {
     frames = std::min(frames, m_size);
@@ -59,21 +80,31 @@ void FrameFifo::pop(float *dst, int frames)
 
 namespace {
 
-// R2 ("faster"), in real time; high consistency so the pitch may change while it runs; the
-// short window halves the delay and keeps a tone's level; phases are reset at transients
-// only outside the range of musical fundamentals (with crisp transients a held note comes
-// out up to 1 % off its pitch); stereo channels are shifted together so the image (and a
+// R2 ("faster"), in real time, stretching only (the pitch is the resampler's): the short
+// window halves the delay and keeps a tone's level; phases are reset at transients only
+// outside the range of musical fundamentals (with crisp transients a held note comes out
+// up to 1 % off its pitch); stereo channels are stretched together so the image (and a
 // centred voice) stays where it was.
 constexpr RubberBandStretcher::Options kOptions =
     RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster |
-    RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionWindowShort |
-    RubberBandStretcher::OptionTransientsMixed | RubberBandStretcher::OptionChannelsTogether;
+    RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionTransientsMixed |
+    RubberBandStretcher::OptionChannelsTogether;
 
 // How far ahead the shifter reads, in multiples of the stretcher's preferred start pad: the
-// stretcher holds back up to about 4.3 pads of what it was given (measured over block
-// sizes 64..4096 and shifts of −6..+6, with changes while running), and the lookahead must
-// cover that so a block's shifted frames are always there.
+// stretcher holds back up to about 4.9 pads of the source (at +6, where it is fed the
+// source read 1.41 times as fast; measured over block sizes 64..4096 with changes of key),
+// and the lookahead must cover that so a block's shifted frames are always there.
 constexpr int kLookaheadPads = 6;
+
+// In real time the stretcher's output lags its input by its start delay when it neither
+// stretches nor squeezes, and by less the more it stretches: measured on clicks, 0.4 start
+// delays less per unit of ratio above 1 (and more below), for every key.
+constexpr double kDelayPerRatio = 0.4;
+
+double ratioOf(int semitones)
+{
+    return std::pow(2.0, semitones / 12.0);
+}
 
 } // namespace
 
@@ -88,28 +119,35 @@ PitchShifter::PitchShifter(int rate, int channels, int maxBlock)
     const std::size_t ch = static_cast<std::size_t>(channels);
     m_dry.allocate(channels, m_lookahead + maxBlock);
     m_wet.allocate(channels, m_lookahead + 3 * maxBlock);
+    m_oldWet.allocate(channels, m_lookahead + 3 * maxBlock);
+    m_reader.allocate(channels, m_lookahead + 2 * maxBlock);
     m_input.assign(static_cast<std::size_t>(m_lookahead + maxBlock) * ch, 0.0f);
     m_wetBlock.assign(static_cast<std::size_t>(maxBlock) * ch, 0.0f);
+    m_oldBlock.assign(static_cast<std::size_t>(maxBlock) * ch, 0.0f);
+    m_read.assign(ch + 1, std::vector<float>(static_cast<std::size_t>(maxBlock), 0.0f));
     m_planar.assign(ch, std::vector<float>(static_cast<std::size_t>(maxBlock), 0.0f));
-    for (auto &plane : m_planar)
-        m_planarPtrs.push_back(plane.data());
+    for (std::size_t c = 0; c < ch; ++c) {
+        m_readPtrs.push_back(m_read[c].data());
+        m_planarPtrs.push_back(m_planar[c].data());
+    }
+    m_silencePtrs.assign(ch, m_read[ch].data()); // stays silent
     warmUp();
 }
 
 void PitchShifter::warmUp()
 {
-    // Rubber Band's resampler sizes its filter tables for the ratio it meets; a ratio
-    // larger than any before grows them (an allocation and a free). Every key once up and
-    // once down, here on the API thread, leaves them big enough for any change the mixer
-    // makes later (measured: none over thousands of changes and resets).
+    // The stretcher sizes its buffers for the ratio it meets; a ratio larger than any
+    // before grows them (an allocation and a free). Every key once up and once down, here
+    // on the API thread, leaves them big enough for any key the mixer sets later.
+    const int block = std::min(512, m_maxBlock);
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i <= kMaxSemitones - kMinSemitones; ++i) {
-            setPitch(pass == 0 ? kMinSemitones + i : kMaxSemitones - i);
-            feedStretcher(nullptr, std::min(512, m_maxBlock));
+            m_stretcher->setTimeRatio(ratioOf(pass == 0 ? kMinSemitones + i : kMaxSemitones - i));
+            feedStretcher(m_silencePtrs.data(), block);
         }
     }
-    setPitch(0);
-    feedStretcher(nullptr, std::min(512, m_maxBlock));
+    m_stretcher->setTimeRatio(1.0);
+    feedStretcher(m_silencePtrs.data(), block);
     m_stretcher->reset();
     m_wet.clear();
 }
@@ -121,50 +159,93 @@ bool PitchShifter::bypassed(int target) const
     return target == 0 && !m_running && m_dry.size() == 0;
 }
 
-void PitchShifter::setPitch(int semitones)
-{
-    m_stretcher->setPitchScale(std::pow(2.0, semitones / 12.0));
-    m_applied = semitones;
-}
-
 void PitchShifter::engage(int target)
 {
     // The stretcher starts over: its preferred pad of silence first, its start delay
     // dropped from what comes out, so what it gives lines up with what it was given. Then
     // what is queued to be given out, so the shifted sound takes over where the plain one is.
+    //
+    // It takes a new ratio on its next process(), and a reset keeps the window sizes the
+    // last ratio chose: it is brought back to 1 first, as it is on a new shifter, or a
+    // steady tone may come out several dB low.
+    const double ratio = ratioOf(target);
+    m_stretcher->setTimeRatio(1.0);
+    feedStretcher(m_silencePtrs.data(), std::min(512, m_maxBlock));
     m_stretcher->reset();
-    setPitch(target);
+    m_stretcher->setTimeRatio(ratio);
+    m_applied = target;
     m_wet.clear();
-    m_discard = static_cast<int>(m_stretcher->getStartDelay());
-    feedStretcher(nullptr, static_cast<int>(m_stretcher->getPreferredStartPad()));
+    // The stretcher's output is the source read at `ratio` and stretched back: the source's
+    // own frames, late by its start delay.
+    const double startDelay = static_cast<double>(m_stretcher->getStartDelay());
+    m_discard = static_cast<int>(std::lround(startDelay * (1.0 - kDelayPerRatio * (ratio - 1.0))));
+    m_reader.reset();
+    m_reader.setStep(ratio);
+    const int pad = static_cast<int>(m_stretcher->getPreferredStartPad());
+    for (int done = 0; done < pad;) {
+        const int n = std::min(pad - done, m_maxBlock);
+        feedStretcher(m_silencePtrs.data(), n);
+        done += n;
+    }
     for (int done = 0; done < m_dry.size();) {
         const int n = std::min(m_dry.size() - done, m_maxBlock);
         m_dry.peek(m_wetBlock.data(), done, n);
-        feedStretcher(m_wetBlock.data(), n);
+        readAndFeed(m_wetBlock.data(), n);
         done += n;
     }
     m_running = true;
 }
 
-void PitchShifter::feedStretcher(const float *interleaved, int frames)
+void PitchShifter::changeKey(int target)
 {
+    // The old key's frames ready to be given out are kept, the new key's are made for the
+    // same source frames, and the first of them fade in over the old ones (equal power: two
+    // pitches, whose powers add) as far as both reach: at least the margin between the
+    // lookahead and what the stretcher holds back, about 13 ms at +6.
+    m_wet.swap(m_oldWet);
+    engage(target);
+    const int fade = std::min({m_fadeFrames, m_wet.size(), m_oldWet.size()});
     const std::size_t ch = static_cast<std::size_t>(m_channels);
-    for (int done = 0; done < frames;) {
-        const int n = std::min(frames - done, m_maxBlock);
-        for (std::size_t c = 0; c < ch; ++c) {
-            float *plane = m_planar[c].data();
-            if (!interleaved) {
-                std::fill(plane, plane + n, 0.0f);
-                continue;
+    for (int done = 0; done < fade;) {
+        const int n = std::min(fade - done, m_maxBlock);
+        m_wet.peek(m_wetBlock.data(), done, n);
+        m_oldWet.peek(m_oldBlock.data(), done, n);
+        for (int i = 0; i < n; ++i) {
+            const float angle =
+                static_cast<float>(done + i + 1) / static_cast<float>(fade + 1) * 1.5707964f;
+            const float in = std::sin(angle);
+            const float out = std::cos(angle);
+            for (std::size_t c = 0; c < ch; ++c) {
+                const std::size_t k = static_cast<std::size_t>(i) * ch + c;
+                m_wetBlock[k] = m_wetBlock[k] * in + m_oldBlock[k] * out;
             }
-            const float *src = interleaved + static_cast<std::size_t>(done) * ch + c;
-            for (int i = 0; i < n; ++i)
-                plane[i] = src[static_cast<std::size_t>(i) * ch];
         }
-        m_stretcher->process(m_planarPtrs.data(), static_cast<std::size_t>(n), false);
-        collectWet(); // its own output buffer stays small (and is never grown)
+        m_wet.poke(m_wetBlock.data(), done, n);
         done += n;
     }
+    m_oldWet.clear();
+}
+
+void PitchShifter::readAndFeed(const float *interleaved, int frames)
+{
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, std::min(m_maxBlock, m_reader.space()));
+        m_reader.push(
+            interleaved ? interleaved + static_cast<std::size_t>(done) * m_channels : nullptr, n);
+        done += n;
+        for (;;) {
+            const int got = m_reader.pull(m_readPtrs.data(), m_maxBlock);
+            if (got == 0)
+                break;
+            feedStretcher(m_readPtrs.data(), got);
+        }
+    }
+}
+
+void PitchShifter::feedStretcher(const float *const *planar, int frames)
+{
+    m_stretcher->process(planar, static_cast<std::size_t>(frames), false);
+    collectWet(); // its own output buffer stays small (and is never grown)
 }
 
 void PitchShifter::collectWet()
@@ -198,7 +279,7 @@ int PitchShifter::inputFor(int out, int target)
     if (target != 0 && !m_running)
         engage(target);
     else if (target != 0 && target != m_applied)
-        setPitch(target); // high consistency: the stretcher glides to it
+        changeKey(target);
     if (m_fresh && m_running)
         m_mix = target != 0 ? 1.0f : 0.0f; // a new place: nothing to fade from
     m_goal = target != 0 ? 1.0f : 0.0f;
@@ -219,8 +300,8 @@ int PitchShifter::process(int real, int silence, float *output, int out)
     m_dry.push(nullptr, silence);
     m_silenceQueued += silence;
     if (m_running) {
-        feedStretcher(m_input.data(), real);
-        feedStretcher(nullptr, silence);
+        readAndFeed(m_input.data(), real);
+        readAndFeed(nullptr, silence);
     }
     const int given = std::min(out, m_dry.size());
     const int sourceGiven = std::min(given, m_dry.size() - m_silenceQueued);

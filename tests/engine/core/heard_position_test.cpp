@@ -171,8 +171,8 @@ void expectHeldToTheClicks(const Errors &e, double spreadMs)
 
 // Plays the click song through the default sink of the engine's server while `recorder`
 // records where it is heard; in a key of `semitones` (a shifted click is spread over a
-// few milliseconds and comes out at less than full scale: it is found at `level` and
-// placed at its peak within `peakWithin` frames).
+// few milliseconds and comes out at less than full scale, at +4 between about 0.3 and 0.6
+// of it: it is found at `level` and placed at its peak within `peakWithin` frames).
 Errors playAndMeasure(MonitorRecorder &recorder, int semitones = 0, float level = 0.5f,
                       uint64_t peakWithin = 0)
 {
@@ -237,7 +237,7 @@ TEST(HeardPosition, IsTheFrameTheSinkPlaysNowWithTheKeyUp)
     setenv("PULSE_SERVER", server.serverAddress().c_str(), 1);
     MonitorRecorder recorder(server.serverAddress(), PulseServer::sinkName() + ".monitor");
     ASSERT_TRUE(recorder.running());
-    const Errors e = playAndMeasure(recorder, 4, 0.25f, 441);
+    const Errors e = playAndMeasure(recorder, 4, 0.15f, 441);
     printErrors("null sink, key +4", e);
     EXPECT_TRUE(e.monotonic);
     expectHeldToTheClicks(e, 3.0);

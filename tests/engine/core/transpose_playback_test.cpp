@@ -63,7 +63,10 @@ template <typename Step> void renderInto(Playback &p, DWORD channel, int frames,
 
 using KeyPlayback = ManualClockTest;
 
-TEST_F(KeyPlayback, ClicksAreHeardWhereThePositionSaysWithTheKeyUp)
+// Plays eight clicks from 1 s on, calling `step(frame)` before each clock step, and holds
+// each click heard (the loudest place within 50 ms of where it could be: a shifted click
+// is spread over a few milliseconds) to the position reported when it was played.
+template <typename Step> void expectClicksHeardWhereThePositionSays(Step step)
 {
     std::vector<uint64_t> at;
     for (int i = 0; i < 8; ++i)
@@ -73,15 +76,10 @@ TEST_F(KeyPlayback, ClicksAreHeardWhereThePositionSaysWithTheKeyUp)
     ASSERT_NE(s, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
     Playback p;
-    // Up by four while it plays, before the first click: the shifter engages mid-song.
-    renderInto(p, s, 5 * kRate, [&](int frame) {
-        if (frame == 3 * kRate / 10)
-            BASS_ChannelSetTranspose(s, 4);
-    });
+    renderInto(p, s, 5 * kRate, [&](int frame) { step(s, frame); });
     for (std::size_t i = 1; i < p.positionAt.size(); ++i)
         ASSERT_GE(p.positionAt[i], p.positionAt[i - 1]) << "the position stepped back";
     for (uint64_t click : at) {
-        // The shifted click: the loudest place within 50 ms of where it could be.
         const int from = static_cast<int>(click) - 2205;
         const int peak = static_cast<int>(
             std::max_element(p.left.begin() + from, p.left.begin() + from + 2 * 2205 + 3000,
@@ -92,6 +90,27 @@ TEST_F(KeyPlayback, ClicksAreHeardWhereThePositionSaysWithTheKeyUp)
                     static_cast<double>(click) / kRate, static_cast<double>(peak) / kRate, heardMs);
         EXPECT_NEAR(heardMs, 0.0, 5.0);
     }
+}
+
+TEST_F(KeyPlayback, ClicksAreHeardWhereThePositionSaysWithTheKeyUp)
+{
+    // Up by four while it plays, before the first click: the shifter engages mid-song.
+    expectClicksHeardWhereThePositionSays([](HSTREAM s, int frame) {
+        if (frame == 3 * kRate / 10)
+            BASS_ChannelSetTranspose(s, 4);
+    });
+}
+
+// Changes of key between the clicks, up and down, across 0 and back to the plain sound:
+// each key lines up with the source as the first did.
+TEST_F(KeyPlayback, ClicksStayWhereThePositionSaysAcrossChangesOfKey)
+{
+    expectClicksHeardWhereThePositionSays([](HSTREAM s, int frame) {
+        const int keys[] = {4, -5, 6, -1, 0, 2};
+        for (int i = 0; i < 6; ++i)
+            if (frame == 3 * kRate / 10 + i * 24 * kBlock)
+                BASS_ChannelSetTranspose(s, keys[i]);
+    });
 }
 
 struct KeyChange
@@ -106,7 +125,8 @@ class KeyChanges : public ManualClockTest, public ::testing::WithParamInterface<
 
 // A change while the tone plays is heard within 100 ms of the call, and the transition has
 // no click: no step between samples far above the tones' own steepest (the equal-power
-// fade between two pitches may lift the sum by up to √2 for a moment).
+// fade between two pitches may lift the sum by up to √2 for a moment). After it the tone
+// has its level, as in a key set on a fresh channel.
 TEST_P(KeyChanges, AreHeardAtOnceWithoutAClick)
 {
     const std::string song =
@@ -135,6 +155,9 @@ TEST_P(KeyChanges, AreHeardAtOnceWithoutAClick)
     const double ms = (heardAt - change) * 1000.0 / kRate;
     EXPECT_LE(ms, 100.0);
     EXPECT_NEAR(toneHz(p.left, kRate, kRate, kRate + kRate / 2), target, target * 0.005);
+    const double levelDb =
+        20 * std::log10(rmsOf(p.left, kRate, kRate + kRate / 2) / (0.5 / std::sqrt(2.0)));
+    EXPECT_NEAR(levelDb, 0.0, 1.0);
     const double own = 0.5 * 2 * M_PI * std::max(before, target) / kRate;
     const double step = largestStep(p.left, change - kBlock, change + kRate / 4);
     std::printf("%+d to %+d: heard after %.1f ms; largest step %.4f, the tones' own %.4f\n",
@@ -144,7 +167,7 @@ TEST_P(KeyChanges, AreHeardAtOnceWithoutAClick)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyChanges,
                          ::testing::Values(KeyChange{0, 2}, KeyChange{2, -3}, KeyChange{-3, 4},
-                                           KeyChange{6, 5}, KeyChange{2, 0}),
+                                           KeyChange{6, 5}, KeyChange{6, -6}, KeyChange{2, 0}),
                          [](const auto &param) {
                              auto name = [](int k) {
                                  return (k < 0 ? "down" : "up") + std::to_string(std::abs(k));
