@@ -106,6 +106,17 @@ double ratioOf(int semitones)
     return std::pow(2.0, semitones / 12.0);
 }
 
+// One frame of `frame` fading out while `fadingIn` fades in, `share` (0..1) of the way: at
+// equal power, as two sounds at different pitches add their powers, not their amplitudes.
+void crossfade(float *frame, const float *fadingIn, float share, std::size_t channels)
+{
+    const float angle = share * 1.5707964f;
+    const float in = std::sin(angle);
+    const float out = std::cos(angle);
+    for (std::size_t c = 0; c < channels; ++c)
+        frame[c] = frame[c] * out + fadingIn[c] * in;
+}
+
 } // namespace
 
 PitchShifter::PitchShifter(int rate, int channels, int maxBlock)
@@ -139,15 +150,14 @@ void PitchShifter::warmUp()
     // The stretcher sizes its buffers for the ratio it meets; a ratio larger than any
     // before grows them (an allocation and a free). Every key once up and once down, here
     // on the API thread, leaves them big enough for any key the mixer sets later.
-    const int block = std::min(512, m_maxBlock);
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i <= kMaxSemitones - kMinSemitones; ++i) {
             m_stretcher->setTimeRatio(ratioOf(pass == 0 ? kMinSemitones + i : kMaxSemitones - i));
-            feedStretcher(m_silencePtrs.data(), block);
+            feedSilence(512);
         }
     }
     m_stretcher->setTimeRatio(1.0);
-    feedStretcher(m_silencePtrs.data(), block);
+    feedSilence(512);
     m_stretcher->reset();
     m_wet.clear();
 }
@@ -170,7 +180,7 @@ void PitchShifter::engage(int target)
     // steady tone may come out several dB low.
     const double ratio = ratioOf(target);
     m_stretcher->setTimeRatio(1.0);
-    feedStretcher(m_silencePtrs.data(), std::min(512, m_maxBlock));
+    feedSilence(512);
     m_stretcher->reset();
     m_stretcher->setTimeRatio(ratio);
     m_applied = target;
@@ -181,12 +191,7 @@ void PitchShifter::engage(int target)
     m_discard = static_cast<int>(std::lround(startDelay * (1.0 - kDelayPerRatio * (ratio - 1.0))));
     m_reader.reset();
     m_reader.setStep(ratio);
-    const int pad = static_cast<int>(m_stretcher->getPreferredStartPad());
-    for (int done = 0; done < pad;) {
-        const int n = std::min(pad - done, m_maxBlock);
-        feedStretcher(m_silencePtrs.data(), n);
-        done += n;
-    }
+    feedSilence(static_cast<int>(m_stretcher->getPreferredStartPad()));
     for (int done = 0; done < m_dry.size();) {
         const int n = std::min(m_dry.size() - done, m_maxBlock);
         m_dry.peek(m_wetBlock.data(), done, n);
@@ -199,9 +204,9 @@ void PitchShifter::engage(int target)
 void PitchShifter::changeKey(int target)
 {
     // The old key's frames ready to be given out are kept, the new key's are made for the
-    // same source frames, and the first of them fade in over the old ones (equal power: two
-    // pitches, whose powers add) as far as both reach: at least the margin between the
-    // lookahead and what the stretcher holds back, about 13 ms at +6.
+    // same source frames, and the first of them fade in over the old ones as far as both
+    // reach: at least the margin between the lookahead and what the stretcher holds back,
+    // about 13 ms at +6.
     m_wet.swap(m_oldWet);
     engage(target);
     const int fade = std::min({m_fadeFrames, m_wet.size(), m_oldWet.size()});
@@ -211,16 +216,11 @@ void PitchShifter::changeKey(int target)
         m_wet.peek(m_wetBlock.data(), done, n);
         m_oldWet.peek(m_oldBlock.data(), done, n);
         for (int i = 0; i < n; ++i) {
-            const float angle =
-                static_cast<float>(done + i + 1) / static_cast<float>(fade + 1) * 1.5707964f;
-            const float in = std::sin(angle);
-            const float out = std::cos(angle);
-            for (std::size_t c = 0; c < ch; ++c) {
-                const std::size_t k = static_cast<std::size_t>(i) * ch + c;
-                m_wetBlock[k] = m_wetBlock[k] * in + m_oldBlock[k] * out;
-            }
+            const float share = static_cast<float>(done + i + 1) / static_cast<float>(fade + 1);
+            const std::size_t k = static_cast<std::size_t>(i) * ch;
+            crossfade(&m_oldBlock[k], &m_wetBlock[k], share, ch);
         }
-        m_wet.poke(m_wetBlock.data(), done, n);
+        m_wet.poke(m_oldBlock.data(), done, n);
         done += n;
     }
     m_oldWet.clear();
@@ -239,6 +239,15 @@ void PitchShifter::readAndFeed(const float *interleaved, int frames)
                 break;
             feedStretcher(m_readPtrs.data(), got);
         }
+    }
+}
+
+void PitchShifter::feedSilence(int frames)
+{
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, m_maxBlock);
+        feedStretcher(m_silencePtrs.data(), n);
+        done += n;
     }
 }
 
@@ -329,12 +338,7 @@ int PitchShifter::process(int real, int silence, float *output, int out)
                 continue; // the plain sound, untouched
             m_mix =
                 m_goal > m_mix ? std::min(m_goal, m_mix + step) : std::max(m_goal, m_mix - step);
-            // Equal power: the two sounds are at different pitches, so their powers add.
-            const float angle = m_mix * 1.5707964f;
-            const float a = std::sin(angle);
-            const float b = std::cos(angle);
-            for (std::size_t c = 0; c < ch; ++c)
-                o[c] = o[c] * b + w[c] * a;
+            crossfade(o, w, m_mix, ch);
         }
         if (m_goal == 0.0f && m_mix == 0.0f) {
             // Faded out: stop feeding it; the lookahead is given back as plain frames.

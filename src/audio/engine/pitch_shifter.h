@@ -101,6 +101,7 @@ private:
     void engage(int target);
     void changeKey(int target);
     void readAndFeed(const float *interleaved, int frames);
+    void feedSilence(int frames);
     void feedStretcher(const float *const *planar, int frames);
     void collectWet();
 

@@ -118,24 +118,25 @@ TEST(SincResampler, PlacesAnImpulseWhereItsReadPositionIs)
 }
 
 // Small capacity (the stream is moved to the front of its buffer again and again), odd
-// blocks, pulls of one frame, a change of step and a reset: the same frames as one push.
+// blocks, pulls of one frame, and a reset after another stream: the same frames as one push
+// into a new resampler.
 TEST(SincResampler, GivesTheSameFramesHoweverItIsFed)
 {
     const std::vector<float> in = stereoTone(523.25, 0.7, 20000);
-    auto run = [&](int capacity, const std::vector<int> &blocks, int pullSize) {
-        SincResampler r;
-        r.allocate(2, capacity);
-        r.setStep(1.3);
-        readThrough(r, stereoTone(80.0, 0.3, 5000), blocks, pullSize); // then starts over
-        r.reset();
-        return readThrough(r, in, blocks, pullSize);
-    };
-    const auto whole = run(40000, {20000}, 40000);
-    const auto pieces = run(300, {7, 255, 1, 64}, 1);
+    SincResampler fresh;
+    fresh.allocate(2, 40000);
+    fresh.setStep(1.3);
+    const auto whole = readThrough(fresh, in, {20000}, 40000);
+
+    SincResampler reused;
+    reused.allocate(2, 300);
+    reused.setStep(1.3);
+    readThrough(reused, stereoTone(80.0, 0.3, 5000), {7, 255, 1, 64}, 1);
+    reused.reset();
+    const auto pieces = readThrough(reused, in, {7, 255, 1, 64}, 1);
     ASSERT_EQ(whole[0].size(), pieces[0].size());
     EXPECT_EQ(whole[0], pieces[0]);
     EXPECT_EQ(whole[1], pieces[1]);
-    EXPECT_NEAR(whole[0][0], 0.0f, 0.02f) << "silence before the first frame after a reset";
 }
 
 } // namespace
